@@ -1,0 +1,43 @@
+// The desktop program: resolves the program folder, fills it on first start, opens the frame.
+
+#include "core/AppContext.h"
+#include "core/ui/MessageAnswerer.h"
+#include "core/ui/Tfm_Main.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+using namespace quillet;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarnvik"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationVersion(versionString(4));
+
+    QStringList args = QApplication::arguments();
+    QString optionError;
+    const QString home = takeHomeOption(args, &optionError);
+    if (!optionError.isEmpty()) {
+        std::fprintf(stderr, "quillet: %s\n", qPrintable(optionError));
+        return 2;
+    }
+
+    MessageAnswerer answerer;
+    AppContext ctx(AppPaths::resolve(home, QApplication::applicationDirPath()), &answerer);
+    QString error;
+    if (!ctx.open(&error)) {
+        answerer.alert(QStringLiteral("无法打开数据库 ") + ctx.paths().databaseFile() + QStringLiteral("\n") + error,
+                       QStringLiteral("错误"), false);
+        return 1;
+    }
+    ctx.LoadSysParam();
+
+    Tfm_Main main(ctx);
+    answerer.setParent(&main);
+    main.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnvik票据打印"));
+    return QApplication::exec();
+}

@@ -1,0 +1,60 @@
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace quillet {
+
+namespace {
+QString withSlash(const QString &dir)
+{
+    QString d = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!d.endsWith(u'/'))
+        d += u'/';
+    return d;
+}
+} // namespace
+
+AppPaths AppPaths::at(const QString &folder)
+{
+    return AppPaths{withSlash(folder)};
+}
+
+AppPaths AppPaths::resolve(const QString &homeOverride, const QString &executableDir)
+{
+    if (!homeOverride.isEmpty())
+        return at(homeOverride);
+    const QFileInfo exe(executableDir);
+    if (!executableDir.isEmpty() && exe.isDir() && exe.isWritable())
+        return at(executableDir);
+    return at(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString takeHomeOption(QStringList &args, QString *error)
+{
+    QString home;
+    for (int i = 0; i < args.size();) {
+        const QString &a = args[i];
+        if (a == u"--home") {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("--home needs a folder");
+                args.removeAt(i);
+                continue;
+            }
+            home = args[i + 1];
+            args.remove(i, 2);
+        } else if (a.startsWith(u"--home=")) {
+            home = a.mid(7);
+            if (home.isEmpty() && error)
+                *error = QStringLiteral("--home needs a folder");
+            args.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return home;
+}
+
+} // namespace quillet
