@@ -18,6 +18,7 @@ struct Command {
     QString name;
     QString usage;                                         // one line: arguments
     int (*run)(const QStringList &args, const QString &home); // args after the command name
+    bool gui = true; // needs fonts and paint devices (a GUI application on the offscreen platform)
 };
 
 struct Registrar {

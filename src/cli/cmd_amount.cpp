@@ -101,10 +101,11 @@ int date(const QStringList &args, const QString &)
 }
 
 const Registrar r1({QStringLiteral("amount"), QStringLiteral("AMOUNT... | -   (amounts in capitals, one a line)"),
-                    amount});
+                    amount, false});
 const Registrar r2({QStringLiteral("amount-boxes"), QStringLiteral("AMOUNT N [FORMAT]   (one capital digit a box)"),
-                    amountBoxes});
-const Registrar r3({QStringLiteral("date"), QStringLiteral("YYYY-MM-DD   (year, month and day in capitals)"), date});
+                    amountBoxes, false});
+const Registrar r3({QStringLiteral("date"), QStringLiteral("YYYY-MM-DD   (year, month and day in capitals)"), date,
+                    false});
 
 } // namespace
 } // namespace quillet::cli

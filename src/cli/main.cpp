@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace quillet::cli {
 
@@ -61,13 +62,34 @@ std::unique_ptr<AppContext> openContext(const QString &home, QString *error)
 
 using namespace quillet::cli;
 
+namespace {
+const Command *findCommand(const QString &name)
+{
+    for (const auto &c : commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // Printing needs fonts and a paint device, so the tool runs a GUI application object
-    // on the offscreen platform unless another one is asked for.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Commands that print need fonts and a paint device: they run a GUI application object on
+    // the offscreen platform unless another one is asked for. The others need no more than a core one.
+    bool gui = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"--home") {
+            ++i;
+        } else if (!a.startsWith(u"-")) {
+            const Command *c = findCommand(a);
+            gui = c && c->gui;
+            break;
+        }
+    }
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
 
@@ -81,9 +103,8 @@ int main(int argc, char *argv[])
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const auto &c : commands())
-        if (c.name == name)
-            return c.run(args, home);
+    if (const Command *c = findCommand(name))
+        return c->run(args, home);
     usage();
     return fail(QStringLiteral("unknown command: ") + name, 2);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace quillet {
 
@@ -13,6 +14,14 @@ QString withSlash(const QString &dir)
     if (!d.endsWith(u'/'))
         d += u'/';
     return d;
+}
+// Permission bits say little for root or read-only mounts: try to create a file.
+bool canWriteIn(const QString &dir)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return false;
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".quillet-probe-XXXXXX")));
+    return probe.open();
 }
 } // namespace
 
@@ -25,8 +34,7 @@ AppPaths AppPaths::resolve(const QString &homeOverride, const QString &executabl
 {
     if (!homeOverride.isEmpty())
         return at(homeOverride);
-    const QFileInfo exe(executableDir);
-    if (!executableDir.isEmpty() && exe.isDir() && exe.isWritable())
+    if (canWriteIn(executableDir))
         return at(executableDir);
     return at(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

@@ -39,10 +39,13 @@ constexpr std::array<Replacement, 12> kCleanUp{{
 int replaceAll(char16_t *buf, int len, std::u16string_view from, char16_t to)
 {
     const int n = int(from.size());
-    int out = 0;
+    const char16_t first = from[0];
     int i = 0;
+    while (i < len && buf[i] != first)
+        ++i;
+    int out = i;
     while (i < len) {
-        if (i + n <= len && std::u16string_view(buf + i, n) == from) {
+        if (buf[i] == first && i + n <= len && std::u16string_view(buf + i, n) == from) {
             buf[out++] = to;
             i += n;
         } else {
