@@ -1,10 +1,14 @@
-// The desktop program: resolves the program folder, fills it on first start, opens the frame.
+// The desktop program: resolves the program folder, fills it on first start, opens the frame,
+// then the first bill form, shows the splash for half a second and runs the event loop.
 
 #include "core/AppContext.h"
 #include "core/ui/MessageAnswerer.h"
+#include "core/ui/Tfm_Boot.h"
 #include "core/ui/Tfm_Main.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -16,6 +20,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Tarnvik"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(versionString(4));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("quillet"));
 
     QStringList args = QApplication::arguments();
     QString optionError;
@@ -33,11 +39,17 @@ int main(int argc, char *argv[])
                        QStringLiteral("错误"), false);
         return 1;
     }
-    ctx.LoadSysParam();
 
     Tfm_Main main(ctx);
     answerer.setParent(&main);
-    main.show();
+    if (!main.startUp())
+        return 0;
+    // Maximised; without a window manager the size is set by hand.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
+    main.showMaximized();
+    QCoreApplication::processEvents();
+    Tfm_Boot(ctx.paths().imageDir() + QStringLiteral("Sys_boot.jpg")).showFor(500);
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnvik票据打印"));
     return QApplication::exec();
 }

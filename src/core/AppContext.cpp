@@ -313,6 +313,13 @@ qint64 AppContext::CountTableAllRows(const QString &table)
     return *n;
 }
 
+Registry &AppContext::registry()
+{
+    if (!m_registry)
+        m_registry = std::make_unique<Registry>(m_registryFile);
+    return *m_registry;
+}
+
 bool AppContext::recordInstallation(Registry &registry, const QString &executablePath)
 {
     bool ok = true;

@@ -28,6 +28,8 @@ inline const QString HideADPanelDate = QStringLiteral("HideADPanelDate");
 inline const QString DefaultPrinter = QStringLiteral("DefaultPrinter");
 inline const QString MsExcelFirst = QStringLiteral("MS EXCEL FIRST");
 inline const QString Version = QStringLiteral("version");
+// Host (and port) of the online service site; empty: the program makes no network request.
+inline const QString ServiceHost = QStringLiteral("ServiceHost");
 } // namespace Option
 
 // "9.28" for 2 parts, "9.28.0" for 3, all four otherwise.
@@ -93,6 +95,10 @@ public:
     // Row count; on failure shows "计算表格总数失败:" + table + "-" + the error and gives 0.
     qint64 CountTableAllRows(const QString &table);
 
+    // The store of the program's registry values (native, or a file set for tests).
+    Registry &registry();
+    void setRegistryFile(const QString &path) { m_registryFile = path; }
+
     // RunPath, Version (rewritten when they differ) and FullPath. False after showing
     // "注册表读写错误！" when a write failed.
     bool recordInstallation(Registry &registry, const QString &executablePath);
@@ -103,6 +109,7 @@ public:
     QString HideServiceDate;
     QString CurrentUserName;
     QString CurrentRole;
+    bool LoggedIn = false; // a successful login, whatever the role
     int CurrentCheckTypeId = 0;
     bool NeedLogin = false;
     bool PopPrinterSetup = false;
@@ -110,6 +117,7 @@ public:
     bool SystemBackImage = false;
     bool PrinterSetupConfirmed = false;
     QString DefaultPrinterName;
+    QString CurrentPrinterName; // the printer bills go to; empty for the system default
     int TickCount = 0;
     bool ServiceCheckDone = false;
 
@@ -120,6 +128,8 @@ private:
     Database m_db;
     Answerer *m_answerer = nullptr;
     std::unique_ptr<Answerer> m_fallbackAnswerer;
+    QString m_registryFile;
+    std::unique_ptr<Registry> m_registry;
     std::unique_ptr<IniFile> m_userIni;
     std::unique_ptr<IniFile> m_debugIni;
     int m_debugCounter = 0;

@@ -34,7 +34,10 @@ AppPaths AppPaths::resolve(const QString &homeOverride, const QString &executabl
 {
     if (!homeOverride.isEmpty())
         return at(homeOverride);
-    if (canWriteIn(executableDir))
+    // An installed program (its shared files beside it under share/quillet) keeps its data in
+    // the user's folder even when the user could write beside the executable.
+    const bool installed = QFileInfo::exists(executableDir + QStringLiteral("/../share/quillet/installed"));
+    if (!installed && canWriteIn(executableDir))
         return at(executableDir);
     return at(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

@@ -9,8 +9,8 @@ namespace quillet {
 struct AppPaths {
     QString runPath; // always ends with "/"
 
-    // --home wins; otherwise the executable's folder when it is writable, else the
-    // per-user data folder.
+    // --home wins; otherwise the executable's folder when it is writable and the program is
+    // not an installed one, else the per-user data folder.
     static AppPaths resolve(const QString &homeOverride, const QString &executableDir);
     static AppPaths at(const QString &folder);
 

@@ -17,6 +17,7 @@ void TempHome::reopen()
 {
     m_ctx.reset();
     m_ctx = std::make_unique<AppContext>(AppPaths::at(m_dir.path()), &m_answers);
+    m_ctx->setRegistryFile(m_dir.filePath(QStringLiteral("registry.ini")));
     QString err;
     if (!m_ctx->open(&err))
         ADD_FAILURE() << "cannot open program folder: " << err.toStdString();

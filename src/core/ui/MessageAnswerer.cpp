@@ -1,6 +1,7 @@
 #include "MessageAnswerer.h"
 
-#include <QInputDialog>
+#include "TfrmInputValue.h"
+
 #include <QMessageBox>
 
 namespace quillet {
@@ -9,8 +10,7 @@ bool MessageAnswerer::alert(const QString &message, const QString &caption, bool
 {
     if (caption.isEmpty() && !ask)
         return true;
-    QString text = message;
-    text.replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+    const QString &text = message;
     if (ask)
         return QMessageBox::question(m_parent, caption, text, QMessageBox::Yes | QMessageBox::No)
                == QMessageBox::Yes;
@@ -18,12 +18,9 @@ bool MessageAnswerer::alert(const QString &message, const QString &caption, bool
     return true;
 }
 
-QString MessageAnswerer::giveMeAnValue(const QString &prompt, const QString &defaultValue, const QString &)
+QString MessageAnswerer::giveMeAnValue(const QString &prompt, const QString &defaultValue, const QString &kind)
 {
-    bool ok = false;
-    const QString v = QInputDialog::getText(m_parent, QStringLiteral("用户输入"), prompt, QLineEdit::Normal,
-                                            defaultValue, &ok);
-    return ok ? v.trimmed() : QString();
+    return TfrmInputValue::ask(m_parent, prompt, defaultValue, kind);
 }
 
 } // namespace quillet
