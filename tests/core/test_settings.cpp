@@ -1,7 +1,9 @@
 #include "core/Registry.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,15 @@ TEST(Paths, HomeOptionAndResolution)
     QTemporaryDir dir;
     EXPECT_EQ(AppPaths::resolve(dir.path(), "/usr/bin").runPath, dir.path() + "/");
     EXPECT_EQ(AppPaths::resolve({}, dir.path()).runPath, dir.path() + "/");
+    // An installed program keeps its data in the per-user folder even where it could write.
+    QDir(dir.path()).mkpath("bin");
+    QDir(dir.path()).mkpath("share/quillet");
+    QFile marker(dir.filePath("share/quillet/installed"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_NE(AppPaths::resolve({}, dir.filePath("bin")).runPath, dir.filePath("bin") + "/");
+    EXPECT_EQ(AppPaths::resolve({}, dir.filePath("bin")).runPath,
+              AppPaths::at(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).runPath);
     // An executable folder that is not writable sends the data to the per-user folder.
     const AppPaths user = AppPaths::resolve({}, "/proc");
     EXPECT_NE(user.runPath, "/proc/");
