@@ -1,6 +1,7 @@
 // The desktop program: resolves the program folder, fills it on first start, opens the frame,
 // then the first bill form, shows the splash for half a second and runs the event loop.
 
+#include "bills/ui/PrinterSetupDialog.h"
 #include "core/AppContext.h"
 #include "core/ui/MessageAnswerer.h"
 #include "core/ui/Tfm_Boot.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
 
     Tfm_Main main(ctx);
     answerer.setParent(&main);
+    installPrinterSetupDialog(&main);
     if (!main.startUp())
         return 0;
     // Maximised; without a window manager the size is set by hand.

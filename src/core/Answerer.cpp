@@ -55,6 +55,24 @@ QString ScriptedAnswerer::giveMeAnValue(const QString &prompt, const QString &de
     return v.toString();
 }
 
+ScriptedAnswerer &ScriptedAnswerer::pick(const std::optional<TPerson> &person)
+{
+    m_people.push_back(person);
+    return *this;
+}
+
+std::optional<TPerson> ScriptedAnswerer::fetchOnePerson(const QString &partyType, const QString &title)
+{
+    m_asked.push_back({Asked::PickPerson, title, partyType, {}});
+    if (m_people.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    const auto p = m_people.front();
+    m_people.pop_front();
+    return p;
+}
+
 QStringList ScriptedAnswerer::messages() const
 {
     QStringList out;
@@ -79,6 +97,7 @@ bool ScriptedAnswerer::sawMessage(const QString &text) const
 void ScriptedAnswerer::clear()
 {
     m_script.clear();
+    m_people.clear();
     m_asked.clear();
     m_unanswered = 0;
 }

@@ -3,11 +3,14 @@
 // The main window answers with real dialogs; tests use ScriptedAnswerer; the command-line
 // tool writes messages to standard error.
 
+#include "TPerson.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <deque>
+#include <optional>
 
 namespace quillet {
 
@@ -21,6 +24,13 @@ public:
     // Empty when cancelled.
     virtual QString giveMeAnValue(const QString &prompt, const QString &defaultValue,
                                   const QString &kind) = 0;
+    // The address-book picker; nothing when the clerk picked no party.
+    virtual std::optional<TPerson> fetchOnePerson(const QString &partyType, const QString &title)
+    {
+        Q_UNUSED(partyType);
+        Q_UNUSED(title);
+        return std::nullopt;
+    }
 };
 
 // "INT"/"INTEGER" → "INTEGER"; "FLOAT"/"REAL"/"DOUBLE" → "DOUBLE"; anything else "STRING".
@@ -30,7 +40,7 @@ QString valueKind(const QString &kind);
 class ScriptedAnswerer : public Answerer {
 public:
     struct Asked {
-        enum Kind { Message, Question, Value } kind;
+        enum Kind { Message, Question, Value, PickPerson } kind;
         QString text;    // message or prompt
         QString caption; // caption, or the value kind
         QString defaultValue;
@@ -41,10 +51,13 @@ public:
     ScriptedAnswerer &answer(bool yes);
     ScriptedAnswerer &answer(const QString &value);
     ScriptedAnswerer &answer(const char *value) { return answer(QString::fromUtf8(value)); }
+    // The party the next picker call returns (nullopt: the picker was closed without a choice).
+    ScriptedAnswerer &pick(const std::optional<TPerson> &person);
 
     bool alert(const QString &message, const QString &caption, bool ask) override;
     QString giveMeAnValue(const QString &prompt, const QString &defaultValue,
                           const QString &kind) override;
+    std::optional<TPerson> fetchOnePerson(const QString &partyType, const QString &title) override;
 
     const std::vector<Asked> &asked() const { return m_asked; }
     QStringList messages() const; // texts of every message and question, in order
@@ -57,6 +70,7 @@ public:
 
 private:
     std::deque<QVariant> m_script;
+    std::deque<std::optional<TPerson>> m_people;
     std::vector<Asked> m_asked;
     int m_unanswered = 0;
 };

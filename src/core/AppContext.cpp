@@ -72,6 +72,11 @@ QString AppContext::giveMeAnValue(const QString &prompt, const QString &defaultV
     return answerer().giveMeAnValue(prompt, defaultValue, kind);
 }
 
+std::optional<TPerson> AppContext::fetchOnePerson(const QString &partyType, const QString &title)
+{
+    return answerer().fetchOnePerson(partyType, title);
+}
+
 bool AppContext::fillProgramFolder(QString *error)
 {
     for (const QString &dir : {m_paths.runPath, m_paths.dataDir(), m_paths.imageDir(), m_paths.cacheDir()}) {

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "TPerson.h"
 
 #include <QList>
 #include <QSize>
@@ -61,6 +62,8 @@ public:
     bool alert(const QString &message, const QString &caption = QStringLiteral("提示"), bool ask = false);
     QString giveMeAnValue(const QString &prompt, const QString &defaultValue = {},
                           const QString &kind = QStringLiteral("STRING"));
+    // The address-book picker: "往来单位", "我方单位" or anything else for all parties.
+    std::optional<TPerson> fetchOnePerson(const QString &partyType, const QString &title = {});
 
     // Options in configtable. A missing row or a database error reads as an empty text.
     QString getConfigByname(const QString &name);
@@ -114,6 +117,7 @@ public:
     bool NeedLogin = false;
     bool PopPrinterSetup = false;
     bool UseDefaultIssuer = false;
+    std::optional<TPerson> DefaultIssuer; // loaded at start when UseDefaultIssuer is on
     bool SystemBackImage = false;
     bool PrinterSetupConfirmed = false;
     QString DefaultPrinterName;

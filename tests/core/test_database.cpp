@@ -50,6 +50,7 @@ TEST(Database, ValuesAreBoundAndTextComparesWithoutCase)
 {
     TempHome home;
     Database &db = home.db();
+    db.exec("delete from ckControl");
     const QString name = QStringLiteral("O'Brien 公司\"; drop table coins; --");
     ASSERT_TRUE(db.exec("insert into DataZPTable(收款人全称, 票据状态) values(?, '已用')", {name}));
     EXPECT_EQ(db.scalar("select 收款人全称 from DataZPTable where 收款人全称=?", {name})->toString(), name);
@@ -79,6 +80,8 @@ TEST(Database, RunningNumbersGrowAndAreReadBack)
 TEST(Database, OrderColumnsSortAsNumbers)
 {
     TempHome home;
+    home.db().exec("delete from NameDict");
+    home.db().exec("delete from ckControl");
     for (const char *ord : {"10", "9", "100"})
         home.db().exec("insert into NameDict(CheckTypeName, CtlName, ShowOrd) values('支票', ?, ?)", {ord, ord});
     home.db().exec("insert into ckControl(CheckTypeID, CtlName, ShowOrd, FitParam) values(1,'A','10','2.5')");
@@ -92,6 +95,7 @@ TEST(Database, JetFunctions)
 {
     TempHome home;
     Database &db = home.db();
+    db.exec("delete from DataZPTable");
     const struct {
         const char *text;
         double value;
@@ -131,6 +135,7 @@ TEST(Database, TransactionRollsBackAsAWhole)
 {
     TempHome home;
     Database &db = home.db();
+    db.exec("delete from coins");
     QString err;
     const bool ok = db.transaction(
         [&](QString *e) {
@@ -164,7 +169,7 @@ TEST(Database, ProbesCountAndAddColumn)
     EXPECT_FALSE(db.columnExists("ckControl", "Nope"));
     EXPECT_TRUE(db.columnExists("CKCONTROL", "align"));
 
-    EXPECT_EQ(home.ctx().CountTableAllRows("ckControl"), 0);
+    EXPECT_EQ(home.ctx().CountTableAllRows("DataZPTable"), 0);
     EXPECT_TRUE(home.answers().asked().empty());
     EXPECT_EQ(home.ctx().CountTableAllRows("NoSuchTable"), 0);
     ASSERT_EQ(home.answers().asked().size(), 1u);

@@ -202,12 +202,12 @@ TEST(MainWindow, LoginComesBeforeInputWhenRequired)
 {
     TempHome home;
     home.ctx().setOption(Option::NeedLogin, true);
+    home.db().exec("delete from UserTable");
     {
         // No operators yet: nobody can log in, so nobody is asked to.
         Tfm_Main main(home.ctx(), screen(1280, 800));
         EXPECT_TRUE(main.startUp());
     }
-    home.db().exec("delete from UserTable");
     home.db().exec("insert into UserTable(UserName,Passwd,RoleName) values('张三',?,'录单员')", {passwordDigest("123")});
     {
         Tfm_Main main(home.ctx(), screen(1280, 800));

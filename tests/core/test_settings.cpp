@@ -15,6 +15,7 @@ TEST(Options, FreshDatabaseHasEveryOptionOff)
 {
     TempHome home;
     AppContext &ctx = home.ctx();
+    home.db().exec("delete from configtable");
     ctx.LoadSysParam();
     EXPECT_FALSE(ctx.NeedLogin);
     EXPECT_FALSE(ctx.PopPrinterSetup);
@@ -47,6 +48,7 @@ TEST(Options, ValuesThatReadAsOn)
 TEST(Options, NameWithBlanksIsUpdatedNotDuplicated)
 {
     TempHome home;
+    home.db().exec("delete from configtable");
     home.db().exec("insert into configtable(cname,cvalue) values(' DefaultPrinter ','HP')");
     EXPECT_EQ(home.ctx().getConfigByname("DefaultPrinter"), "HP");
     home.ctx().setConfigByname("DefaultPrinter", "Epson LQ'730K");

@@ -23,4 +23,11 @@ QString MessageAnswerer::giveMeAnValue(const QString &prompt, const QString &def
     return TfrmInputValue::ask(m_parent, prompt, defaultValue, kind);
 }
 
+std::optional<TPerson> MessageAnswerer::fetchOnePerson(const QString &partyType, const QString &title)
+{
+    if (!m_picker)
+        return std::nullopt;
+    return m_picker(m_parent, partyType, title);
+}
+
 } // namespace quillet

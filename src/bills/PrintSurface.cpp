@@ -1,0 +1,283 @@
+#include "PrintSurface.h"
+
+#include <cmath>
+
+#include "FontMap.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace quillet {
+
+// ---------------------------------------------------------------------------------------------
+// Recorder
+
+RecordingSurface::RecordingSurface(int dpiX, int dpiY, int physicalOffsetY)
+    : m_dpiX(dpiX), m_dpiY(dpiY), m_offsetY(physicalOffsetY)
+{
+}
+
+bool RecordingSurface::setLandscape(bool landscape)
+{
+    m_landscape = landscape;
+    return true;
+}
+
+bool RecordingSurface::setPaperSize(int widthTenths, int heightTenths)
+{
+    m_paperW = widthTenths;
+    m_paperH = heightTenths;
+    return true;
+}
+
+bool RecordingSurface::begin(int copies, const QString &title)
+{
+    if (m_failBegin || m_active)
+        return false;
+    Job job;
+    job.copies = copies;
+    job.title = title;
+    job.landscape = m_landscape;
+    job.paperWidth = m_paperW;
+    job.paperHeight = m_paperH;
+    job.pages = 1;
+    m_jobs.push_back(job);
+    m_active = true;
+    return true;
+}
+
+bool RecordingSurface::newPage()
+{
+    if (!m_active)
+        return false;
+    ++m_jobs.back().pages;
+    return true;
+}
+
+bool RecordingSurface::end()
+{
+    if (!m_active)
+        return false;
+    m_jobs.back().ended = true;
+    m_active = false;
+    return true;
+}
+
+void RecordingSurface::abort()
+{
+    if (m_active)
+        m_jobs.back().aborted = true;
+    m_active = false;
+}
+
+bool RecordingSurface::drawText(std::int64_t x, std::int64_t y, const QString &text)
+{
+    if (!m_active)
+        return false;
+    m_texts.push_back({x, y, text, m_font, m_jobs.back().pages - 1});
+    return true;
+}
+
+void RecordingSurface::clear()
+{
+    m_texts.clear();
+    m_jobs.clear();
+    m_active = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer and PDF
+
+struct PrinterSurface::Private {
+    explicit Private(const QString &printerName, bool toPdf)
+        : printer(toPdf || printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(printerName),
+                  QPrinter::HighResolution),
+          pdf(toPdf)
+    {
+        if (pdf)
+            printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+
+    // Unprintable margins of the printer, in device pixels (none for a PDF).
+    QPoint physicalOffset() const
+    {
+        if (pdf)
+            return {};
+        QPageLayout layout = printer.pageLayout();
+        layout.setMode(QPageLayout::StandardMode);
+        layout.setMargins(layout.minimumMargins());
+        const QMargins m = layout.marginsPixels(printer.resolution());
+        return {m.left(), m.top()};
+    }
+
+    void applyPage()
+    {
+        if (paperW > 0 && paperH > 0) {
+            // The page is drawn paperW across; in landscape the printer turns the size given.
+            const QSizeF mm = landscape ? QSizeF(paperH / 10.0, paperW / 10.0) : QSizeF(paperW / 10.0, paperH / 10.0);
+            printer.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        }
+        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+
+    QPrinter printer;
+    QPainter painter;
+    QFont font;
+    QColor colour = Qt::black;
+    bool pdf = false;
+    bool landscape = false;
+    int paperW = 0, paperH = 0;
+    QPoint offset;
+};
+
+PrinterSurface::PrinterSurface(const QString &printerName)
+    : d(std::make_unique<Private>(printerName, false))
+{
+}
+
+PrinterSurface::PrinterSurface(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+PrinterSurface::~PrinterSurface()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+std::unique_ptr<PrinterSurface> PrinterSurface::pdf(const QString &path)
+{
+    auto p = std::make_unique<Private>(QString(), true);
+    p->printer.setOutputFileName(path);
+    return std::unique_ptr<PrinterSurface>(new PrinterSurface(std::move(p)));
+}
+
+bool PrinterSurface::hasPrinter() const
+{
+    return d->pdf || !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+int PrinterSurface::dpiX() const
+{
+    return d->printer.logicalDpiX();
+}
+
+int PrinterSurface::dpiY() const
+{
+    return d->printer.logicalDpiY();
+}
+
+int PrinterSurface::physicalOffsetY() const
+{
+    return d->physicalOffset().y();
+}
+
+bool PrinterSurface::setLandscape(bool landscape)
+{
+    if (d->painter.isActive())
+        return false;
+    d->landscape = landscape;
+    d->applyPage();
+    return true;
+}
+
+bool PrinterSurface::setPaperSize(int widthTenths, int heightTenths)
+{
+    if (d->painter.isActive())
+        return false;
+    d->paperW = widthTenths;
+    d->paperH = heightTenths;
+    d->applyPage();
+    return true;
+}
+
+bool PrinterSurface::begin(int copies, const QString &title)
+{
+    if (d->painter.isActive())
+        return false;
+    d->printer.setCopyCount(copies);
+    d->printer.setDocName(title);
+    d->offset = d->physicalOffset();
+    if (!d->painter.begin(&d->printer))
+        return false;
+    d->painter.setFont(d->font);
+    d->painter.setPen(d->colour);
+    return true;
+}
+
+bool PrinterSurface::newPage()
+{
+    return d->painter.isActive() && d->printer.newPage();
+}
+
+bool PrinterSurface::end()
+{
+    return d->painter.isActive() && d->painter.end();
+}
+
+void PrinterSurface::abort()
+{
+    if (!d->painter.isActive())
+        return;
+    d->printer.abort();
+    d->painter.end();
+}
+
+bool PrinterSurface::isActive() const
+{
+    return d->painter.isActive();
+}
+
+void PrinterSurface::setFont(const PrintFont &font)
+{
+    QFont f(mapFontFamily(font.name.isEmpty() ? QStringLiteral("宋体") : font.name));
+    if (font.size > 0)
+        f.setPointSize(font.size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    d->font = f;
+    d->colour = font.colour;
+    if (d->painter.isActive()) {
+        d->painter.setFont(f);
+        d->painter.setPen(font.colour);
+    }
+}
+
+int PrinterSurface::averageCharWidth() const
+{
+    // The average width the bill templates were calibrated with: the Chinese system fonts
+    // report half the em (the width of a Latin character). Measuring the installed font
+    // instead would move every text by a different amount on every machine.
+    const double points = d->font.pointSizeF() > 0 ? d->font.pointSizeF() : 9.0;
+    return int(std::lround(points * d->printer.logicalDpiX() / 72.0 / 2.0));
+}
+
+bool PrinterSurface::drawText(std::int64_t x, std::int64_t y, const QString &text)
+{
+    if (!d->painter.isActive())
+        return false;
+    // Qt draws at the baseline; the text's top goes at y.
+    const double ascent = QFontMetricsF(d->font, &d->printer).ascent();
+    d->painter.drawText(QPointF(double(x + d->offset.x()), double(y + d->offset.y()) + ascent), text);
+    return true;
+}
+
+QPrinter *PrinterSurface::printer()
+{
+    return &d->printer;
+}
+
+QStringList installedPrinterNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+} // namespace quillet

@@ -1,0 +1,132 @@
+// address: recognition of pasted addresses, JSON lines in and out.
+
+#include "Cli.h"
+
+#include "core/AppContext.h"
+#include "express/address/AddressRecognizer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <string>
+
+namespace quillet::cli {
+namespace {
+
+QByteArray resultLine(const AddressResult &r)
+{
+    const QJsonObject o{
+        {QStringLiteral("name"), r.name.text},         {QStringLiteral("mobile"), r.mobile.text},
+        {QStringLiteral("phone"), r.phone.text},       {QStringLiteral("country"), r.country.text},
+        {QStringLiteral("province"), r.province.text}, {QStringLiteral("city"), r.city.text},
+        {QStringLiteral("district"), r.district.text}, {QStringLiteral("address"), r.address.text},
+        {QStringLiteral("postcode"), r.postcode.text}, {QStringLiteral("company"), r.company.text},
+    };
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorLine(const QString &message)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), message}}).toJson(QJsonDocument::Compact);
+}
+
+// One input line: a JSON string. A line is parsed inside brackets, since a bare string is not
+// a JSON document to the parser.
+QByteArray recognizeLine(const AddressRecognizer &recognizer, const AddressOptions &options, const std::string &line,
+                         bool *ok)
+{
+    *ok = false;
+    QByteArray wrapped;
+    wrapped.reserve(qsizetype(line.size()) + 2);
+    wrapped.append('[').append(line.data(), qsizetype(line.size())).append(']');
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
+    if (err.error != QJsonParseError::NoError)
+        return errorLine(QStringLiteral("not JSON: ") + err.errorString());
+    const QJsonArray a = doc.array();
+    if (a.size() != 1 || !a.first().isString())
+        return errorLine(QStringLiteral("expected a JSON string"));
+    *ok = true;
+    return resultLine(recognizer.recognizePasted(a.first().toString(), options));
+}
+
+int address(const QStringList &args, const QString &home)
+{
+    AddressOptions options;
+    for (const QString &a : args) {
+        if (a == u"--contain-province-city") {
+            options.containProvinceCity = true;
+        } else if (a.startsWith(u"--source=")) {
+            const QString s = a.mid(9);
+            if (s == u"taobao")
+                options.source = AddressSource::Taobao;
+            else if (s == u"eachnet")
+                options.source = AddressSource::Eachnet;
+            else if (s == u"paipai")
+                options.source = AddressSource::Paipai;
+            else if (s == u"other")
+                options.source = AddressSource::Other;
+            else
+                return fail(QStringLiteral("unknown source: ") + s, 2);
+        } else {
+            return fail(QStringLiteral("usage: address [--source=taobao|eachnet|paipai|other] "
+                                       "[--contain-province-city] < lines"),
+                        2);
+        }
+    }
+
+    QString error;
+    const auto ctx = openContext(home, &error);
+    if (!ctx)
+        return fail(error);
+    const auto substitutions = loadAddressSubstitutions(ctx->db(), &error);
+    if (!error.isEmpty())
+        return fail(QStringLiteral("cannot read the substitution rows: ") + error);
+    const AddressRecognizer recognizer(substitutions);
+
+    // Read in blocks and split at line feeds ourselves, so a NUL byte cannot cut a line short.
+    std::string line, out;
+    bool allOk = true;
+    const auto flushLine = [&] {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        bool ok = false;
+        const QByteArray result = recognizeLine(recognizer, options, line, &ok);
+        allOk = allOk && ok;
+        out.append(result.constData(), size_t(result.size()));
+        out += '\n';
+        line.clear();
+        if (out.size() > (1 << 15)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    };
+    char buf[1 << 14];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+        size_t start = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                line.append(buf + start, i + 1 - start);
+                flushLine();
+                start = i + 1;
+            }
+        }
+        line.append(buf + start, n - start);
+    }
+    if (!line.empty()) // the last line without a line break
+        flushLine();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    return allOk ? 0 : 1; // every line was answered; 1 tells that some were not JSON strings
+}
+
+const Registrar r({QStringLiteral("address"),
+                   QStringLiteral("[--source=taobao|eachnet|paipai|other] [--contain-province-city]   "
+                                  "(JSON string lines in, recognised fields out)"),
+                   address});
+
+} // namespace
+} // namespace quillet::cli

@@ -1,0 +1,77 @@
+#pragma once
+// The grid every list window uses: a read-only, multi-selecting table view over one query,
+// with the shared operations on it: keys of the selected rows, deleting them or every listed
+// row (in one transaction, keys bound), column widths kept in Config.ini, a column chooser and
+// the export to a spreadsheet file.
+
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVariantList>
+
+class QComboBox;
+class QSqlQueryModel;
+
+namespace quillet {
+
+class AppContext;
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(AppContext &ctx, QWidget *parent = nullptr);
+
+    // The table the rows come from and its key column; both must be in the schema.
+    bool setSource(const QString &table, const QString &keyColumn);
+    QString table() const { return m_table; }
+    QString keyColumn() const { return m_key; }
+    // Section of Config.ini that keeps the column widths (the window's name).
+    void setWidthSection(const QString &section) { m_section = section; }
+
+    // Runs the query (fixed text from the code, values bound); on failure the grid is emptied
+    // and the error returned. Saved column widths are applied afterwards.
+    bool openQuery(const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
+    void refresh();
+    QSqlQueryModel *sqlModel() const { return m_model; }
+    int rowCount() const;
+    QSqlRecord record(int row) const;
+    QVariant value(int row, const QString &column) const;
+    int columnOf(const QString &field) const; // -1 when the query has no such column
+    // Header captions by field name (fields not named keep their own name).
+    void setCaptions(const QHash<QString, QString> &captions);
+
+    // Rows selected, in the order they were picked.
+    QList<int> selectedRowNumbers() const;
+
+    AppContext &ctx() const { return m_ctx; }
+
+private:
+    AppContext &m_ctx;
+    QSqlQueryModel *m_model;
+    QString m_table;
+    QString m_key;
+    QString m_section;
+    QString m_sql;
+    QVariantList m_values;
+    QHash<QString, QString> m_captions;
+};
+
+// Values of `column` in the selected rows, in selection order; the count read. Blank values
+// are skipped. An empty column name shows "没有指定列名~".
+int GridSelectedFetch(DbGrid *grid, const QString &column, QVariantList &keys);
+// The keys as a list text: 'a','b' for "STR", 1,2 otherwise (for showing; statements bind).
+QString keyListText(const QVariantList &keys, const QString &kind);
+// Asks, then deletes the selected rows of the grid's table by its key column. Returns the
+// number deleted (0 when nothing was selected, the question was declined or it failed).
+int GridSelectedDelete(DbGrid *grid, const QString &label);
+// Asks, then deletes every listed row in one transaction; the number deleted.
+int GridDeleteCurrentList(DbGrid *grid);
+// Writes the listed rows (header and values in the grid's visible column order, all as text)
+// to an .xlsx file under Temp/Export/ and, when `open`, opens it in the user's spreadsheet
+// program. The file path, or empty on failure (after a message).
+QString ExportGrid2Excel(DbGrid *grid, const QString &caption, bool open = true);
+// The column chooser: tick the columns to show; widths are saved afterwards.
+void GridColsConfigration(DbGrid *grid, const QString &name);
+// Removes every entry equal to the text.
+void ComboBoxDeleteByText(QComboBox *box, const QString &text);
+
+} // namespace quillet
