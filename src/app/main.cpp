@@ -6,6 +6,7 @@
 #include "core/ui/MessageAnswerer.h"
 #include "core/ui/Tfm_Boot.h"
 #include "core/ui/Tfm_Main.h"
+#include "express/persons/DAOPerson.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     Tfm_Main main(ctx);
     answerer.setParent(&main);
     installPrinterSetupDialog(&main);
+    if (ctx.UseDefaultIssuer)
+        ctx.DefaultIssuer = loadDefaultIssuer(ctx.db());
     if (!main.startUp())
         return 0;
     // Maximised; without a window manager the size is set by hand.

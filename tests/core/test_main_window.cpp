@@ -261,10 +261,12 @@ TEST(MainWindow, OptionsFollowWhatIsStored)
     EXPECT_EQ(home.ctx().getConfigByname(Option::PopPrinterSetup), "no");
     EXPECT_FALSE(pop->isChecked());
 
+    EXPECT_TRUE(main.action("mSystemBackImage")->isChecked()); // shipped on
+    main.action("mSystemBackImage")->trigger();
+    EXPECT_FALSE(home.ctx().optionOn(Option::SystemBackImage));
+    EXPECT_EQ(home.answers().lastMessage(), "需要重启软件才生效哦！");
     main.action("mSystemBackImage")->trigger();
     EXPECT_TRUE(home.ctx().optionOn(Option::SystemBackImage));
-    main.action("mSystemBackImage")->trigger();
-    EXPECT_EQ(home.answers().lastMessage(), "需要重启软件才生效哦！");
 }
 
 TEST(MainWindow, DefaultPrinterAndFirstUseText)

@@ -486,8 +486,8 @@ void Tfm_Main::createSteps()
 
     m_printers = m_options.printers ? *m_options.printers : QPrinterInfo::availablePrinterNames();
     setDefaultPrinter(m_ctx.getConfigByname(Option::DefaultPrinter));
-    if (m_ctx.UseDefaultIssuer && m_handlers.contains(QStringLiteral("loadDefaultIssuer")))
-        m_handlers.value(QStringLiteral("loadDefaultIssuer"))();
+    // The default issuer is loaded by the program right after the frame is made (the
+    // address book lives in a library above this one).
     m_clock->start(1000);
 }
 
