@@ -7,6 +7,7 @@
 #include "core/ui/Tfm_Boot.h"
 #include "core/ui/Tfm_Main.h"
 #include "express/persons/DAOPerson.h"
+#include "express/persons/ui/AddressBook.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,6 +46,10 @@ int main(int argc, char *argv[])
     Tfm_Main main(ctx);
     answerer.setParent(&main);
     installPrinterSetupDialog(&main);
+    answerer.setPersonPicker([&ctx](QWidget *parent, const QString &type, const QString &title) {
+        return pickPerson(ctx, parent, type, title);
+    });
+    installAddressBookCommands(main);
     if (ctx.UseDefaultIssuer)
         ctx.DefaultIssuer = loadDefaultIssuer(ctx.db());
     if (!main.startUp())

@@ -1,0 +1,106 @@
+#pragma once
+// The address book window ("单位及客户资料管理"): a group tree beside a grid of the parties,
+// the searches, add, edit, delete, export and the default issuer. In selection mode it is the
+// picker: a double click returns the party to the caller.
+
+#include "core/TPerson.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace quillet {
+
+class AppContext;
+class DbGrid;
+class Tfm_Main;
+class Tfrm_PersonInfo;
+
+class Tfm_PersonManage : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_PersonManage(AppContext &ctx, QWidget *parent = nullptr);
+
+    void setSelectionMode(bool on);
+    bool selectionMode() const { return m_selectionMode; }
+    // Empties the keyword and lists the parties of one kind ("我方单位", "往来单位", with the
+    // tab "【kind】"), or every party for any other value.
+    void openFor(const QString &partyType);
+    // The party of the last double click (or "选择该单位").
+    const std::optional<TPerson> &pickedPerson() const { return m_picked; }
+
+    DbGrid *grid() const { return m_grid; }
+    QTreeWidget *tree() const { return m_tree; }
+    // The record dialog add and edit use (the application's one, when the window has an owner).
+    Tfrm_PersonInfo *recordDialog();
+
+    void btQurClick();     // "查询(&C)"
+    void btSelAllClick();  // "全部(&A)"
+    void btAdvQurClick();  // "精确查询"
+    void TreeView1Click(QTreeWidgetItem *item);
+    void refreshTree();
+    void sortBy(int column); // a click on a column title
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    enum class Run { Plain, Advanced, Again };
+    void runSearch(Run how);
+    void afterOpen();
+    void applyUnitType(const QString &unitType);
+    void selectNode(const QString &caption);
+    void setTab(const QString &caption);
+    void setAdvancedVisible(bool on);
+    void updateSelectionInfo();
+    void showTotal();
+    int currentRow() const;
+    int currentID() const;
+    void pickRow(int row);
+    void insertParty();
+    void editParty();
+    void deleteSelected();
+    void deleteListed();
+    void clearAll();
+    void setDefaultIssuerClick();
+    void refreshAll();
+    void afterDelete();
+    void showRecordDialog();
+    void showGridMenu(const QPoint &pos);
+
+    AppContext &m_ctx;
+    bool m_selectionMode = false;
+    std::optional<TPerson> m_picked;
+    QString m_group;
+    QString m_sortColumn; // blank: 排序 then 全称 when everything is listed, 全称 otherwise
+    QString m_sortDirection = QStringLiteral("DESC");
+    bool m_advanced = false; // the listing comes from "精确查询"
+
+    QLabel *m_title;
+    QTabBar *m_tabs;
+    QLineEdit *m_keyEdit, *m_key1, *m_unitType;
+    QComboBox *m_column;
+    QRadioButton *m_equals;
+    QWidget *m_advPanel;
+    QPushButton *m_showAdv;
+    QLabel *m_keyLabel;
+    QTreeWidget *m_tree;
+    QTreeWidgetItem *m_nodes[6] = {};
+    DbGrid *m_grid;
+    QMenu *m_gridMenu;
+    QLabel *m_status[2];
+};
+
+} // namespace quillet
