@@ -1,6 +1,7 @@
 // The desktop program: resolves the program folder, fills it on first start, opens the frame,
 // then the first bill form, shows the splash for half a second and runs the event loop.
 
+#include "bills/forms/ui/TfmCheckZP.h"
 #include "bills/ui/PrinterSetupDialog.h"
 #include "core/AppContext.h"
 #include "core/ui/MessageAnswerer.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
         return pickPerson(ctx, parent, type, title);
     });
     installAddressBookCommands(main);
+    main.setBillForm(QStringLiteral("m_new_zp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
     if (ctx.UseDefaultIssuer)
         ctx.DefaultIssuer = loadDefaultIssuer(ctx.db());
     if (!main.startUp())

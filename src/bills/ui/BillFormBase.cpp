@@ -468,7 +468,7 @@ void BillFormBase::makeEngine(PrintSurface &surface)
 PrintEngine &BillFormBase::printEngine()
 {
     if (!m_engine) {
-        m_ownSurface = std::make_unique<PrinterSurface>();
+        m_ownSurface = std::make_unique<PrinterSurface>(m_ctx.CurrentPrinterName);
         makeEngine(*m_ownSurface);
     }
     return *m_engine;
