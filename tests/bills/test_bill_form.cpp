@@ -186,10 +186,10 @@ TEST_F(BillFormTest, FixedSizeFromThePicture)
 {
     TestForm form(home.ctx());
     ASSERT_TRUE(form.openDefaultTemplate());
-    EXPECT_EQ(form.width(), 788);
+    EXPECT_EQ(form.width(), 780);
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_EQ(form.height(),
-              420 + 35 + form.panelTab->height() + form.toolBarCheck->height() + form.shortbar->height());
+              420 + form.panelTab->height() + form.toolBarCheck->height() + form.shortbar->height());
     EXPECT_EQ(form.bgImage->geometry(), QRect(0, 0, 780, 420));
     EXPECT_EQ(form.shortbar->geometry(), QRect(0, 420, 780, form.shortbar->height()));
     EXPECT_EQ(form.panelCheckArea->y(), form.panelTab->geometry().bottom() + 1);

@@ -209,7 +209,9 @@ void BillFormBase::loadParam(int id)
 
 QSize BillFormBase::formSizeFor(int w, int h) const
 {
-    return {w + 8, h + kTabPanelHeight + toolBarCheck->sizeHint().height() + kOptionBarHeight + 35};
+    // Exactly the picture and the bars: the child window around the form adds its own frame
+    // (the fixed form sizes of W + 8 by H + bars + 35 counted such a frame in).
+    return {w, h + kTabPanelHeight + toolBarCheck->sizeHint().height() + kOptionBarHeight};
 }
 
 void BillFormBase::layoutFrame()

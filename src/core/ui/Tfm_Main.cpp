@@ -555,6 +555,7 @@ QMdiSubWindow *Tfm_Main::openChild(QWidget *form)
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
+    sub->adjustSize(); // a bill form has a fixed size: the child window fits it exactly
     sub->show();
     return sub;
 }
