@@ -360,21 +360,28 @@ QString BillFormBase::getControlValue(QWidget *container, const QString &code)
     }
     if (w->isHidden())
         return {};
-    if (auto *box = qobject_cast<QCheckBox *>(w))
-        return box->isChecked() ? QStringLiteral("√") : QString();
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    if (auto *rich = qobject_cast<QTextEdit *>(w))
-        return rich->toPlainText();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().isEmpty() && !label->pixmap().isNull() ? QStringLiteral("QPixmap") : label->text();
+    if (const auto text = controlText(w))
+        return *text;
     m_ctx.alert(QString::fromLatin1(w->metaObject()->className()) + QStringLiteral("type not suported(getControlValue)")
                 + kMakerContact);
     return {};
+}
+
+std::optional<QString> controlText(const QWidget *w)
+{
+    if (auto *box = qobject_cast<const QCheckBox *>(w))
+        return box->isChecked() ? QStringLiteral("√") : QString();
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->currentText();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    if (auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->toPlainText();
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return label->text().isEmpty() && !label->pixmap().isNull() ? QStringLiteral("QPixmap") : label->text();
+    return std::nullopt;
 }
 
 int BillFormBase::partyDropDownLines(int screenHeight)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,10 @@ namespace quillet {
 class AppContext;
 class IniFile;
 class PrintSurface;
+
+// The text an entry control holds for printing (a tick box gives "√" or nothing); nothing
+// for a kind of control that is not printed, such as a date picker.
+std::optional<QString> controlText(const QWidget *control);
 
 class BillFormBase : public QWidget {
     Q_OBJECT

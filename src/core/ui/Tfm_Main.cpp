@@ -165,6 +165,14 @@ Tfm_Main::~Tfm_Main()
     m_ctx.CurrentCheckTypeId = -1;
 }
 
+Tfm_Main *Tfm_Main::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *m = qobject_cast<Tfm_Main *>(w))
+            return m;
+    return nullptr;
+}
+
 QMdiArea *Tfm_Main::mdiArea() const
 {
     return m_mdi;

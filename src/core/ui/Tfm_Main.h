@@ -39,6 +39,8 @@ public:
     ~Tfm_Main() override;
 
     AppContext &ctx() const { return m_ctx; }
+    // The main window a widget lives in, if any.
+    static Tfm_Main *of(QWidget *widget);
     QMdiArea *mdiArea() const;
     QAction *action(const QString &name) const;
     QLabel *statusPanel(int index) const;

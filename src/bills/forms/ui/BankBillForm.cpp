@@ -404,17 +404,9 @@ QWidget *BankBillForm::control(const QString &code) const
 QString BankBillForm::text(const QString &code) const
 {
     QWidget *w = control(code);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
     if (auto *date = qobject_cast<QDateEdit *>(w))
         return date->date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (auto *box = qobject_cast<QCheckBox *>(w))
-        return box->isChecked() ? QStringLiteral("√") : QString();
-    return {};
+    return controlText(w).value_or(QString());
 }
 
 void BankBillForm::setText(const QString &code, const QString &value)

@@ -71,14 +71,6 @@ QString after(const QString &path, const QString &head)
     return path.mid(at + head.size() + 1);
 }
 
-Tfm_Main *mainWindowOf(QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (auto *m = qobject_cast<Tfm_Main *>(w))
-            return m;
-    return nullptr;
-}
-
 } // namespace
 
 Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
@@ -643,7 +635,7 @@ void Tfm_PersonManage::setDefaultIssuerClick()
     m_ctx.DefaultIssuer = loadDefaultIssuer(m_ctx.db());
     runSearch(Run::Again);
     // Open bills were pre-filled with the previous issuer.
-    if (Tfm_Main *main = mainWindowOf(parentWidget()); main && main->openChildCount() > 0) {
+    if (Tfm_Main *main = Tfm_Main::of(parentWidget()); main && main->openChildCount() > 0) {
         m_ctx.alert(QStringLiteral("默认出票人已经修改，请重新填开票据！"));
         main->closeAllForms();
     }

@@ -89,14 +89,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-Tfm_Main *mainWindowOf(QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (auto *m = qobject_cast<Tfm_Main *>(w))
-            return m;
-    return nullptr;
-}
-
 } // namespace
 
 Tfrm_PersonInfo::Tfrm_PersonInfo(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
@@ -440,7 +432,7 @@ void Tfrm_PersonInfo::showEvent(QShowEvent *event)
 {
     FormFaceLoad(m_ctx, this);
     // The free fields carry the correspondent bank on overseas remittances.
-    const Tfm_Main *main = mainWindowOf(parentWidget());
+    const Tfm_Main *main = Tfm_Main::of(parentWidget());
     const QAction *overseas = main ? main->action(QStringLiteral("m_new_JWH")) : nullptr;
     m_defTip->setVisible(overseas && overseas->isEnabled() && overseas->isVisible());
     QDialog::showEvent(event);
