@@ -4,14 +4,24 @@
 // punctuation. Reports addresses per second (items_per_second) and how often the main
 // fields came out as written.
 
+//
+// `bench_address --accuracy FILE` instead scores a labelled set (JSON lines with "text" and the
+// fields name, mobile, phone, province, city, district, address, postcode; see
+// tests/address/devset) for the pattern engine alone and for both stages.
+
 #include "express/address/AddressRecognizer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace quillet;
@@ -175,6 +185,8 @@ void BM_RecognizePasted(benchmark::State &state)
     const AddressRecognizer recognizer;
     const auto &all = samples();
     AddressOptions options;
+    options.useDivisions = state.range(0) != 0;
+    state.SetLabel(options.useDivisions ? "both stages" : "pattern engine alone");
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(recognizer.recognizePasted(all[i].text, options));
@@ -196,7 +208,7 @@ void BM_RecognizePasted(benchmark::State &state)
     state.counters["mobile_ok"] = mobile / n;
     state.counters["province_ok"] = province / n;
 }
-BENCHMARK(BM_RecognizePasted);
+BENCHMARK(BM_RecognizePasted)->Arg(0)->Arg(1);
 
 // The longest text the recognition accepts, built to make the patterns work hard.
 void BM_WorstCaseText(benchmark::State &state)
@@ -207,13 +219,123 @@ void BM_WorstCaseText(benchmark::State &state)
     QString text;
     while (text.size() < AddressRecognizer::kMaxWorkChars)
         text += unit;
-    const AddressOptions options;
+    AddressOptions options;
+    options.useDivisions = state.range(1) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(recognizer.recognize(recognizer.clean(text), options));
     state.SetLabel(unit.trimmed().toStdString());
 }
-BENCHMARK(BM_WorstCaseText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstCaseText)->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+
+// ---- Accuracy on a labelled set.
+
+QString digitsOf(const QString &s)
+{
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// Province names compare without their suffix, so "广东" and "广东省" are one province.
+QString provinceKey(QString s)
+{
+    for (const char *suffix : {"壮族自治区", "回族自治区", "维吾尔自治区", "维吾尔族自治区", "特别行政区", "自治区", "省", "市"}) {
+        const QString x = QString::fromUtf8(suffix);
+        if (s.endsWith(x)) {
+            s.chop(x.size());
+            break;
+        }
+    }
+    return s;
+}
+
+QString withoutBlanks(QString s)
+{
+    s.remove(u' ');
+    return s;
+}
+
+int runAccuracy(const char *path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    const char *fields[] = {"name", "mobile", "phone", "province", "city", "district", "address", "postcode"};
+    constexpr int nf = 8;
+    struct Score {
+        int field[nf] = {};
+        int all = 0;
+    } scores[2];
+    int total = 0;
+    const AddressRecognizer recognizer;
+    std::vector<std::pair<QString, QJsonObject>> items;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.contains(u"text"))
+            continue;
+        items.emplace_back(o.value(u"text").toString(), o);
+    }
+    const bool verbose = std::getenv("ACCURACY_VERBOSE") != nullptr;
+    for (const auto &[text, o] : items) {
+        ++total;
+        for (int stage = 0; stage < 2; ++stage) {
+            AddressOptions options;
+            options.useDivisions = stage == 1;
+            const AddressResult r = recognizer.recognizePasted(text, options);
+            const QString got[nf] = {r.name.text,     r.mobile.text,   r.phone.text,    r.province.text,
+                                     r.city.text,     r.district.text, r.address.text,  r.postcode.text};
+            bool all = true;
+            QStringList wrong;
+            for (int k = 0; k < nf; ++k) {
+                const QString want = o.value(QLatin1String(fields[k])).toString();
+                bool ok;
+                if (k == 2)
+                    ok = digitsOf(got[k]) == digitsOf(want);
+                else if (k == 3)
+                    ok = provinceKey(got[k]) == provinceKey(want);
+                else
+                    ok = withoutBlanks(got[k]) == withoutBlanks(want);
+                scores[stage].field[k] += ok;
+                all = all && ok;
+                if (!ok)
+                    wrong << QStringLiteral("%1: got [%2] want [%3]").arg(QLatin1String(fields[k]), got[k], want);
+            }
+            scores[stage].all += all;
+            if (verbose && stage == 1 && !all)
+                std::printf("%s\n    %s\n", qPrintable(QString(text).replace(u'\n', QStringLiteral(" / "))),
+                            qPrintable(wrong.join(QStringLiteral("\n    "))));
+        }
+    }
+    if (total == 0) {
+        std::fprintf(stderr, "no labelled texts in %s\n", path);
+        return 1;
+    }
+    std::printf("%d texts\n%-10s %16s %12s\n", total, "field", "pattern engine", "both stages");
+    for (int k = 0; k < nf; ++k)
+        std::printf("%-10s %15.1f%% %11.1f%%\n", fields[k], 100.0 * scores[0].field[k] / total,
+                    100.0 * scores[1].field[k] / total);
+    std::printf("%-10s %15.1f%% %11.1f%%\n", "all eight", 100.0 * scores[0].all / total, 100.0 * scores[1].all / total);
+    return 0;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--accuracy") == 0)
+            return runAccuracy(argv[i + 1]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,7 +8,12 @@ packages=(
   libxlsxwriter-dev libfreexl-dev libzip-dev nettle-dev mdbtools-dev
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-cjk
+  # The fonts templates are made for: 宋体, 楷体 and 黑体 with ASCII half an em wide.
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   xvfb xauth imagemagick poppler-utils
+  # A real printer queue for the printing tests (a private scheduler with a cups-pdf queue).
+  cups printer-driver-cups-pdf
+  qt6-translations-l10n
 )
 
 missing=()

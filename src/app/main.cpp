@@ -1,12 +1,19 @@
-// The desktop program: resolves the program folder, fills it on first start, opens the frame,
+// The desktop program: resolves and locks the program folder, fills it on first start, opens the frame,
 // then the first bill form, shows the splash for half a second and runs the event loop.
 
+#include "bills/forms/ui/TfmCheckCDHP.h"
+#include "bills/forms/ui/TfmCheckDHD.h"
+#include "bills/forms/ui/TfmCheckDef.h"
+#include "bills/forms/ui/TfmCheckJKD.h"
+#include "bills/forms/ui/TfmCheckJWH.h"
+#include "bills/forms/ui/TfmCheckJZD.h"
 #include "bills/forms/ui/TfmCheckZP.h"
 #include "bills/ui/PrinterSetupDialog.h"
 #include "core/AppContext.h"
 #include "core/ui/MessageAnswerer.h"
 #include "core/ui/Tfm_Boot.h"
 #include "core/ui/Tfm_Main.h"
+#include "core/ui/Translations.h"
 #include "express/persons/DAOPerson.h"
 #include "express/persons/ui/AddressBook.h"
 
@@ -21,6 +28,9 @@ using namespace quillet;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Before any window: buttons take their captions when they are made.
+    QString translationError;
+    const bool translated = installChineseTranslations(app, &translationError);
     QApplication::setOrganizationName(QStringLiteral("Tarnvik"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(versionString(4));
@@ -36,13 +46,24 @@ int main(int argc, char *argv[])
     }
 
     MessageAnswerer answerer;
-    AppContext ctx(AppPaths::resolve(home, QApplication::applicationDirPath()), &answerer);
+    const AppPaths paths = AppPaths::resolve(home, QApplication::applicationDirPath());
+    // A second program over the same folder would fill and write the same files.
+    const ProgramFolderLock lock(paths);
+    if (lock.state() == ProgramFolderLock::State::HeldByOther) {
+        std::fprintf(stderr, "quillet: %s\n", qPrintable(lock.heldMessage()));
+        answerer.alert(lock.heldMessage(), QStringLiteral("提示"), false);
+        return 1;
+    }
+    AppContext ctx(paths, &answerer);
     QString error;
     if (!ctx.open(&error)) {
         answerer.alert(QStringLiteral("无法打开数据库 ") + ctx.paths().databaseFile() + QStringLiteral("\n") + error,
                        QStringLiteral("错误"), false);
         return 1;
     }
+
+    if (!translated)
+        ctx.DebugOutN(QStringLiteral("Translations"), translationError);
 
     Tfm_Main main(ctx);
     answerer.setParent(&main);
@@ -51,11 +72,22 @@ int main(int argc, char *argv[])
         return pickPerson(ctx, parent, type, title);
     });
     installAddressBookCommands(main);
+    installPartyRecordDialog();
     main.setBillForm(QStringLiteral("m_new_zp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
-    if (ctx.UseDefaultIssuer)
-        ctx.DefaultIssuer = loadDefaultIssuer(ctx.db());
+    main.setBillForm(QStringLiteral("m_new_jzd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJZD::create(m.ctx()); });
+    main.setBillForm(QStringLiteral("m_new_dhd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckDHD::create(m.ctx()); });
+    main.setBillForm(QStringLiteral("m_new_JKD"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJKD::create(m.ctx()); });
+    main.setBillForm(QStringLiteral("m_new_cdhp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckCDHP::create(m.ctx()); });
+    main.setBillForm(QStringLiteral("m_new_JWH"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJWH::create(m.ctx()); });
+    main.setBillForm(QStringLiteral("m_new_Def"), [](Tfm_Main &m) -> QWidget * { return TfmCheckDef::create(m.ctx()); });
+    if (ctx.UseDefaultIssuer) {
+        QString issuerError;
+        ctx.DefaultIssuer = loadDefaultIssuer(ctx.db(), &issuerError);
+        if (!issuerError.isEmpty())
+            answerer.alert(QStringLiteral("读取默认出票人失败：") + issuerError, QStringLiteral("错误"), false);
+    }
     if (!main.startUp())
-        return 0;
+        return 0; // the login was cancelled or refused (said already)
     // Maximised; without a window manager the size is set by hand.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         main.setGeometry(screen->availableGeometry());

@@ -5,6 +5,7 @@
 #include "TemplateCatalogue.h"
 
 #include "core/AppContext.h"
+#include "core/BillKinds.h"
 #include "core/Database.h"
 #include "core/Gbk.h"
 
@@ -38,24 +39,11 @@ bool hasDoubleByte(const QString &text)
 
 PrintKindTexts printKindTexts(const QString &kind)
 {
-    struct Row {
-        const QString &kind;
-        const char *prefix;
-        int cellWidth;
-    };
-    const Row rows[] = {
-        {BillKindName::Cheque, "Tarnvik支票打印-", 35},     {BillKindName::DepositSlip, "Tarnvik打印进账单-", 36},
-        {BillKindName::WireTransfer, "Tarnvik打印电汇-", 36}, {BillKindName::CashSlip, "Tarnvik打印缴款-", 36},
-        {BillKindName::AcceptanceDraft, "Tarnvik打印承兑-", 36}, {BillKindName::OverseasRemittance, "Tarnvik打印-", 36},
-        {BillKindName::CustomForm, "Tarnvik打印定制单-", 36},
-    };
-    if (kind == BillKindName::Waybill)
-        return {QStringLiteral("请选择快递单的类型!"), QStringLiteral("Tarnvik打印-"), 0};
-    for (const Row &r : rows)
-        if (kind == r.kind)
-            return {QStringLiteral("请选择") + kind + QStringLiteral("模板的类型!"), QString::fromUtf8(r.prefix),
-                    r.cellWidth};
-    return {QStringLiteral("请选择") + kind + QStringLiteral("模板的类型!"), QStringLiteral("Tarnvik打印-"), 36};
+    const BillKindInfo *info = findBillKindInfo(kind);
+    if (info && !info->bank)
+        return {QStringLiteral("请选择") + kind + QStringLiteral("的类型!"), info->printTitlePrefix, 0};
+    return {QStringLiteral("请选择") + kind + QStringLiteral("模板的类型!"),
+            info ? info->printTitlePrefix : QStringLiteral("Tarnvik打印-"), info ? info->cellWidth : 36};
 }
 
 void setPrinterSetupHook(PrinterSetupHook hook)
@@ -67,7 +55,7 @@ PrintEngine::PrintEngine(AppContext &ctx, PrintSurface &surface) : m_ctx(ctx), m
 
 PrepareResult PrintEngine::PrintPrepare(const QString &kind, int templateId, const QString &templateName)
 {
-    m_ctx.PrinterSetupConfirmed = false;
+    m_goAhead = false;
     // The currency-mark state belongs to one job: a waybill never inherits a bank bill's.
     printMoneyCode.clear();
     printCellWidth = 0;
@@ -78,6 +66,13 @@ PrepareResult PrintEngine::PrintPrepare(const QString &kind, int templateId, con
     if (templateName.trimmed().isEmpty()) {
         m_ctx.alert(printKindTexts(kind).noTemplateMessage);
         return PrepareResult::NoTemplate;
+    }
+    // A printer chosen earlier and gone since: never fall back to another one silently.
+    if (const QString gone = m_surface->missingPrinterName(); !gone.isEmpty()) {
+        m_ctx.alert(QStringLiteral("打印机“") + gone
+                        + QStringLiteral("”不存在或已被删除，请在【打印机设置】中重新选择打印机！"),
+                    QStringLiteral("错误"));
+        return PrepareResult::NoPrinter;
     }
     if (!m_surface->hasPrinter()) {
         m_ctx.alert(QStringLiteral("你需要安装打印机才能打印！"), QStringLiteral("错误"));
@@ -110,13 +105,13 @@ PrepareResult PrintEngine::PrintPrepare(const QString &kind, int templateId, con
         m_surface->abort();
         return PrepareResult::PrinterError;
     }
-    m_ctx.PrinterSetupConfirmed = true;
+    m_goAhead = true;
 
     if (m_ctx.PopPrinterSetup) {
         const PrinterSetupHook &hook = m_setupHook ? m_setupHook : installedHook();
         const SetupAnswer answer = hook ? hook(*m_surface) : SetupAnswer::Failed;
         if (answer == SetupAnswer::Cancelled) {
-            m_ctx.PrinterSetupConfirmed = false;
+            m_goAhead = false;
             return PrepareResult::Cancelled;
         }
         if (answer == SetupAnswer::Failed)
@@ -127,11 +122,11 @@ PrepareResult PrintEngine::PrintPrepare(const QString &kind, int templateId, con
 
 bool PrintEngine::PrinterTransBegin(int copies)
 {
-    if (!m_ctx.PrinterSetupConfirmed)
+    if (!m_goAhead)
         return false;
     if (!m_surface->begin(copies < 2 ? 1 : copies, printKindTexts(m_kind).titlePrefix + m_templateName)) {
         // A job that cannot start prints nothing, and says so.
-        m_ctx.PrinterSetupConfirmed = false;
+        m_goAhead = false;
         m_ctx.alert(kPrintErrorMessage, kHint);
         return false;
     }
@@ -141,7 +136,7 @@ bool PrintEngine::PrinterTransBegin(int copies)
 SendResult PrintEngine::SendCheckToPrinter(const BillValues &values)
 {
     SendResult result;
-    if (!m_ctx.PrinterSetupConfirmed)
+    if (!m_goAhead)
         return result;
     const int defaultCellWidth = printKindTexts(m_kind).defaultCellWidth;
     if (defaultCellWidth > 0) { // bank forms; the waybill sets neither
@@ -153,8 +148,14 @@ SendResult PrintEngine::SendCheckToPrinter(const BillValues &values)
     // A template that has no items would give a blank page without a word.
     const auto count = m_ctx.db().scalar(QStringLiteral("select count(*) from ckControl where CheckTypeID=?"),
                                          {m_templateId}, &err);
+    if (!err.isEmpty()) {
+        m_ctx.alert(QStringLiteral("读取打印项目失败:") + err, QStringLiteral("错误"));
+        ++result.failed;
+        return result;
+    }
     if (count && count->toInt() == 0) {
         m_ctx.alert(kNoItemsMessage, kHint);
+        result.noItems = true;
         return result;
     }
     const auto items = m_ctx.db().records(
@@ -193,14 +194,14 @@ SendResult PrintEngine::SendCheckToPrinter(const BillValues &values)
 
 bool PrintEngine::NewCheckPage()
 {
-    return m_ctx.PrinterSetupConfirmed && m_surface->newPage();
+    return m_goAhead && m_surface->newPage();
 }
 
 bool PrintEngine::PrinterTransEnd()
 {
-    if (!m_ctx.PrinterSetupConfirmed)
+    if (!m_goAhead)
         return false;
-    m_ctx.PrinterSetupConfirmed = false;
+    m_goAhead = false;
     if (!m_surface->end()) {
         m_ctx.alert(kPrintErrorMessage, kHint);
         return false;
@@ -211,7 +212,7 @@ bool PrintEngine::PrinterTransEnd()
 void PrintEngine::AbortPrint()
 {
     m_surface->abort();
-    m_ctx.PrinterSetupConfirmed = false;
+    m_goAhead = false;
 }
 
 bool PrintEngine::printTemplateItem(int templateId, std::int64_t xOffset, const QString &separator,

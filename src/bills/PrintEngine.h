@@ -2,7 +2,7 @@
 // The bill print engine: overprints the values of one bill at its template's item positions,
 // shifted by the template's offset, in the items' fonts, wrapped or spread character by
 // character. A job is prepare, begin, send (new page between bills), end; begin, send, new
-// page and end do nothing unless prepare gave the go-ahead (AppContext::PrinterSetupConfirmed).
+// page and end do nothing unless prepare gave this job the go-ahead.
 
 #include <QString>
 
@@ -42,6 +42,7 @@ struct BillValues {
 struct SendResult {
     int printed = 0; // items with a value that printed without error
     int failed = 0;  // items that showed an error
+    bool noItems = false; // the template has no items at all (said already)
 };
 
 class PrintEngine {
@@ -77,6 +78,10 @@ public:
     QString printMoneyCode;
     int printCellWidth = 0;
 
+    // The go-ahead of the job under way: set by a successful prepare, cleared by end, abort
+    // and any failure.
+    bool goAhead() const { return m_goAhead; }
+
     int templateId() const { return m_templateId; }
     std::int64_t xOffset() const { return m_xOffset; }
     std::int64_t yOffset() const { return m_yOffset; }
@@ -90,6 +95,7 @@ private:
     QString m_kind;
     QString m_templateName;
     int m_templateId = 0;
+    bool m_goAhead = false;
     std::int64_t m_xOffset = 0, m_yOffset = 0;
 };
 

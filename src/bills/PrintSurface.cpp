@@ -97,7 +97,7 @@ struct PrinterSurface::Private {
     explicit Private(const QString &printerName, bool toPdf)
         : printer(toPdf || printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(printerName),
                   QPrinter::HighResolution),
-          pdf(toPdf)
+          pdf(toPdf), requested(toPdf ? QString() : printerName)
     {
         if (pdf)
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -121,7 +121,12 @@ struct PrinterSurface::Private {
     {
         if (paperW > 0 && paperH > 0) {
             // The page is drawn paperW across; in landscape the printer turns the size given.
-            const QSizeF mm = landscape ? QSizeF(paperH / 10.0, paperW / 10.0) : QSizeF(paperW / 10.0, paperH / 10.0);
+            // Qt keeps a page size in whole points (rounded) and CUPS makes a custom size whole
+            // points by cutting: a quarter point above the whole point below gives both the same
+            // page, so a queue never centres the page on a sheet a point shorter (0.18 mm off).
+            const auto fit = [](double side) { return (std::floor(side * 72.0 / 25.4) + 0.25) * 25.4 / 72.0; };
+            const QSizeF mm = landscape ? QSizeF(fit(paperH / 10.0), fit(paperW / 10.0))
+                                        : QSizeF(fit(paperW / 10.0), fit(paperH / 10.0));
             printer.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         }
         printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -130,10 +135,11 @@ struct PrinterSurface::Private {
     }
 
     QPrinter printer;
+    bool pdf = false;
+    QString requested; // the printer asked for by name
     QPainter painter;
     QFont font;
     QColor colour = Qt::black;
-    bool pdf = false;
     bool landscape = false;
     int paperW = 0, paperH = 0;
     QPoint offset;
@@ -162,6 +168,13 @@ std::unique_ptr<PrinterSurface> PrinterSurface::pdf(const QString &path)
 bool PrinterSurface::hasPrinter() const
 {
     return d->pdf || !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QString PrinterSurface::missingPrinterName() const
+{
+    if (d->requested.isEmpty() || QPrinterInfo::availablePrinterNames().contains(d->requested))
+        return {};
+    return d->requested;
 }
 
 int PrinterSurface::dpiX() const

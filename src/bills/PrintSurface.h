@@ -35,6 +35,8 @@ public:
 
     // False when there is no printer to print on ("你需要安装打印机才能打印！").
     virtual bool hasPrinter() const { return true; }
+    // The name of the printer asked for when it is not installed (any more); else empty.
+    virtual QString missingPrinterName() const { return {}; }
     virtual int dpiX() const = 0;
     virtual int dpiY() const = 0;
     // Height of the unprintable top margin in device pixels (0 for a PDF).
@@ -85,6 +87,7 @@ public:
     explicit RecordingSurface(int dpiX = 600, int dpiY = 600, int physicalOffsetY = 0);
 
     bool hasPrinter() const override { return m_hasPrinter; }
+    QString missingPrinterName() const override { return m_missing; }
     int dpiX() const override { return m_dpiX; }
     int dpiY() const override { return m_dpiY; }
     int physicalOffsetY() const override { return m_offsetY; }
@@ -101,6 +104,7 @@ public:
 
     // Test controls.
     void setHasPrinter(bool on) { m_hasPrinter = on; }
+    void setMissingPrinterName(const QString &name) { m_missing = name; }
     void setAverageWidth(std::function<int(const PrintFont &)> f) { m_avgWidth = std::move(f); }
     void setFailBegin(bool on) { m_failBegin = on; }
     void clear();
@@ -112,6 +116,7 @@ public:
 private:
     int m_dpiX, m_dpiY, m_offsetY;
     bool m_hasPrinter = true;
+    QString m_missing;
     bool m_failBegin = false;
     bool m_active = false;
     bool m_landscape = false;
@@ -135,6 +140,7 @@ public:
     static std::unique_ptr<PrinterSurface> pdf(const QString &path);
 
     bool hasPrinter() const override;
+    QString missingPrinterName() const override;
     int dpiX() const override;
     int dpiY() const override;
     int physicalOffsetY() const override;

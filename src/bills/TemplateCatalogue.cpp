@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace quillet {
 
@@ -47,10 +50,9 @@ QString getTypeCodeByTypeName(const QString &kind)
 
 QString kindNameByTypeCode(const QString &code)
 {
-    for (const QString &kind : {BillKindName::Cheque, BillKindName::DepositSlip, BillKindName::WireTransfer, BillKindName::CashSlip,
-                                BillKindName::AcceptanceDraft, BillKindName::OverseasRemittance, BillKindName::CustomForm, BillKindName::Waybill})
-        if (getTypeCodeByTypeName(kind).compare(code, Qt::CaseInsensitive) == 0)
-            return kind;
+    for (const BillKindInfo &kind : billKindList())
+        if (kind.typeCode.compare(code, Qt::CaseInsensitive) == 0)
+            return kind.name;
     return {};
 }
 
@@ -65,15 +67,26 @@ QString templateFullName(const QString &kind, const QString &name)
 int TemplateCatalogue::loadDefaultCheckTypeId(const QString &kind)
 {
     Database &db = m_ctx.db();
+    QString err;
+    // A database error is said as such, never taken for a missing template.
+    const auto failed = [&] {
+        m_ctx.alert(QStringLiteral("读取模板失败：") + err, QStringLiteral("错误"));
+        m_ctx.DebugOutN(QStringLiteral("loadDefaultCheckTypeId"), err);
+        return -1;
+    };
     if (const auto v = db.scalar(
             QStringLiteral("select CheckTypeID from CKTypeTable where IsDefault=? and TypeFirstName=?"),
-            {TemplateFlag::Default, kind}))
+            {TemplateFlag::Default, kind}, &err))
         return v->toInt();
+    if (!err.isEmpty())
+        return failed();
     m_ctx.alert(QStringLiteral("没有设定默认的") + kind + QStringLiteral(",请到【系统管理】-【模板管理】，设定!"));
     if (const auto v = db.scalar(QStringLiteral("select CheckTypeID from CKTypeTable where Visiable=? and "
                                                 "TypeFirstName=? order by CheckTypeID"),
-                                 {TemplateFlag::Enabled, kind}))
+                                 {TemplateFlag::Enabled, kind}, &err))
         return v->toInt();
+    if (!err.isEmpty())
+        return failed();
     m_ctx.alert(QStringLiteral("没有找到任何启用的【") + kind + QStringLiteral("】模板！"));
     return -1;
 }
@@ -327,46 +340,46 @@ QString TemplateCatalogue::cacheFilePath(int id) const
     return m_ctx.paths().cacheDir() + QString::number(id) + QStringLiteral(".ini");
 }
 
-std::unique_ptr<IniFile> TemplateCatalogue::OpenCheckInif(int id)
+namespace {
+
+struct CachePart {
+    const char *section;
+    const char *suffix;
+    const char *column;
+};
+constexpr CachePart kCacheParts[] = {{"viewx", ".x", "SrcX"},     {"viewy", ".y", "SrcY"},
+                                     {"viewh", ".h", "SrcH"},     {"vieww", ".w", "SrcW"},
+                                     {"viewv", ".v", "NeedShow"}, {"viewdv", ".dv", "InitValue"}};
+
+// What the cache file of a template is made from.
+struct CacheSource {
+    QStringList items;            // the kind's item codes (NameDict)
+    QList<QSqlRecord> controls;   // the template's entry fields
+    QList<QSqlRecord> options;    // its cfg* options
+};
+
+std::optional<CacheSource> readCacheSource(Database &db, const QString &kind, int id, QString *error)
 {
-    const auto recorded = m_ctx.db().scalar(
-        QStringLiteral("select IniFile from CKTypeTable where CheckTypeID=? and IniFile<>'' and IniFile is not null"),
-        {id});
-    // A file that is recorded but has gone missing is built again.
-    if (!recorded || !QFileInfo::exists(cacheFilePath(id)))
-        buildCheckIniFile(id);
-    QDir().mkpath(m_ctx.paths().cacheDir());
-    return std::make_unique<IniFile>(cacheFilePath(id));
+    CacheSource src;
+    QString err;
+    src.items = db.column(QStringLiteral("select CtlName from NameDict where CheckTypeName=?"), {kind}, &err);
+    if (err.isEmpty())
+        src.controls = db.records(QStringLiteral("select ucase(CtlName) as CtlName,SrcX,SrcY,SrcH,SrcW,NeedShow,"
+                                                 "InitValue from ckControl where CheckTypeID=?"),
+                                  {id}, &err);
+    if (err.isEmpty())
+        src.options = db.records(
+            QStringLiteral("select DMName,DMValue from DMTable where CheckTypeID=? and DMName like 'cfg%'"), {id}, &err);
+    if (!err.isEmpty()) {
+        if (error)
+            *error = err;
+        return std::nullopt;
+    }
+    return src;
 }
 
-bool TemplateCatalogue::buildCheckIniFile(int id, QString *error)
+void writeCacheSections(IniFile &ini, const CacheSource &src)
 {
-    Database &db = m_ctx.db();
-    QString err;
-    const auto fail = [&](const QString &e) {
-        if (error)
-            *error = e;
-        return false;
-    };
-    if (!QDir().mkpath(m_ctx.paths().cacheDir()))
-        return fail(QStringLiteral("cannot create ") + m_ctx.paths().cacheDir());
-
-    const QString kind = loadCheckTypeFirstNameByID(id);
-    const QStringList items =
-        db.column(QStringLiteral("select CtlName from NameDict where CheckTypeName=?"), {kind}, &err);
-    if (!err.isEmpty())
-        return fail(err);
-    const auto controls = db.records(QStringLiteral("select ucase(CtlName) as CtlName,SrcX,SrcY,SrcH,SrcW,NeedShow,"
-                                                    "InitValue from ckControl where CheckTypeID=?"),
-                                     {id}, &err);
-    if (!err.isEmpty())
-        return fail(err);
-    const auto options = db.records(
-        QStringLiteral("select DMName,DMValue from DMTable where CheckTypeID=? and DMName like 'cfg%'"), {id}, &err);
-    if (!err.isEmpty())
-        return fail(err);
-
-    IniFile ini(cacheFilePath(id));
     for (const QString &s : kCacheSections)
         ini.eraseSection(s);
     // All eight sections, in their order, even when a template has nothing to put in one.
@@ -375,30 +388,145 @@ bool TemplateCatalogue::buildCheckIniFile(int id, QString *error)
         ini.removeKey(s, QString());
     }
     QString configItems;
-    for (const QString &code : items)
+    for (const QString &code : src.items)
         configItems += code + u',';
     ini.setValue(QStringLiteral("view"), QStringLiteral("ConfigItems"), configItems);
-    struct Part {
-        const char *section;
-        const char *suffix;
-        const char *column;
-    };
-    static constexpr Part parts[] = {{"viewx", ".x", "SrcX"},     {"viewy", ".y", "SrcY"},
-                                     {"viewh", ".h", "SrcH"},     {"vieww", ".w", "SrcW"},
-                                     {"viewv", ".v", "NeedShow"}, {"viewdv", ".dv", "InitValue"}};
-    for (const Part &p : parts) {
+    for (const CachePart &p : kCacheParts) {
         const QString section = QLatin1String(p.section);
-        for (const QSqlRecord &r : controls)
+        for (const QSqlRecord &r : src.controls)
             ini.setValue(section, text(r, "CtlName") + QLatin1String(p.suffix), text(r, p.column));
     }
-    for (const QSqlRecord &r : options)
+    for (const QSqlRecord &r : src.options)
         ini.setValue(QStringLiteral("CheckConfig"), text(r, "DMName"), text(r, "DMValue"));
+}
+
+// A cache file is sound when it has its eight sections, names the kind's items, and holds a
+// whole-number place for every entry field of the template and nothing for fields it no
+// longer has. Garbage, a cut-off file or one left from before fields were added or removed
+// fails; a moved field is only picked up by an explicit rebuild.
+bool cacheFileSound(const IniFile &ini, const CacheSource &src)
+{
+    for (const QString &s : kCacheSections)
+        if (!ini.hasSection(s))
+            return false;
+    QSet<QString> items;
+    for (const QString &code : src.items)
+        items.insert(code.toUpper());
+    QSet<QString> listed;
+    for (const QString &code : ini.value(QStringLiteral("view"), QStringLiteral("ConfigItems")).split(u',', Qt::SkipEmptyParts))
+        listed.insert(code.trimmed().toUpper());
+    if (listed != items)
+        return false;
+    QSet<QString> controls;
+    for (const QSqlRecord &r : src.controls)
+        controls.insert(text(r, "CtlName"));
+    for (const CachePart &p : kCacheParts) {
+        const QString section = QLatin1String(p.section);
+        const QString suffix = QLatin1String(p.suffix);
+        QSet<QString> keys;
+        for (const QString &k : ini.keys(section))
+            keys.insert(k.toUpper());
+        if (keys.size() != controls.size())
+            return false;
+        for (const QString &code : controls) {
+            if (!keys.contains((code + suffix).toUpper()))
+                return false;
+            if (section == u"viewdv")
+                continue;
+            // An empty value stands for an empty column and is written that way.
+            bool number = false;
+            const QString v = ini.value(section, code + suffix).trimmed();
+            v.toInt(&number);
+            if (!number && !v.isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<IniFile> TemplateCatalogue::OpenCheckInif(int id)
+{
+    const QString path = cacheFilePath(id);
+    const auto recorded = m_ctx.db().scalar(
+        QStringLiteral("select IniFile from CKTypeTable where CheckTypeID=? and IniFile<>'' and IniFile is not null"),
+        {id});
+    QString err;
+    const auto src = readCacheSource(m_ctx.db(), loadCheckTypeFirstNameByID(id), id, &err);
+    if (!src) {
+        // The database cannot say what the file should hold: use it as it is.
+        m_ctx.DebugOutN(QStringLiteral("OpenCheckInif"), path + QStringLiteral(": ") + err);
+        return std::make_unique<IniFile>(path);
+    }
+    auto ini = std::make_unique<IniFile>(path);
+    // A file that is recorded but missing, damaged or out of step with the template is built again.
+    if (recorded && QFileInfo(path).isFile() && cacheFileSound(*ini, *src))
+        return ini;
+    if (buildCheckIniFile(id, &err))
+        return std::make_unique<IniFile>(path);
+
+    // It cannot be written: the form is laid out from the database all the same, and the clerk
+    // is told why the file stays as it is.
+    m_ctx.DebugOutN(QStringLiteral("buildCheckIniFile"), path + QStringLiteral(": ") + err);
+    const bool readOnly = !canWriteIn(m_ctx.paths().cacheDir());
+    m_ctx.alert(QStringLiteral("模板缓存文件 ") + QDir::toNativeSeparators(path)
+                + QStringLiteral(" 缺失、损坏或已过期，但无法重建")
+                + (readOnly ? QStringLiteral("：软件文件夹不可写（只读）。") : QStringLiteral("：") + err + u'。')
+                + QStringLiteral("\n本次按数据库中的模板显示填写框，请检查软件文件夹的权限。"));
+    auto memory = std::make_unique<IniFile>();
+    writeCacheSections(*memory, *src);
+    return memory;
+}
+
+bool TemplateCatalogue::buildCheckIniFile(int id, QString *error)
+{
+    const auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!makePrivatePath(m_ctx.paths().cacheDir()))
+        return fail(QStringLiteral("cannot create ") + m_ctx.paths().cacheDir());
+
+    QString err;
+    const auto src = readCacheSource(m_ctx.db(), loadCheckTypeFirstNameByID(id), id, &err);
+    if (!src)
+        return fail(err);
+    IniFile ini(cacheFilePath(id));
+    writeCacheSections(ini, *src);
     if (!ini.flush(&err))
         return fail(err);
-    if (!db.exec(QStringLiteral("update CKTypeTable set IniFile=? where CheckTypeID=?"),
-                 {QString::number(id) + QStringLiteral(".ini"), id}, &err))
+    if (!m_ctx.db().exec(QStringLiteral("update CKTypeTable set IniFile=? where CheckTypeID=?"),
+                         {QString::number(id) + QStringLiteral(".ini"), id}, &err))
         return fail(err);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a bill form lays out
+
+std::optional<TemplateLayout> TemplateCatalogue::loadTemplateLayout(int id, QString *error)
+{
+    QString err;
+    const auto rows = m_ctx.db().records(
+        QStringLiteral("select THeight,TWidth,ImgFile,CheckBoxs from CKTypeTable where CheckTypeID=?"), {id}, &err);
+    if (error)
+        *error = err;
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.first();
+    TemplateLayout layout;
+    layout.height = r.value(QStringLiteral("THeight")).toInt();
+    layout.width = r.value(QStringLiteral("TWidth")).toInt();
+    layout.imageFile = r.value(QStringLiteral("ImgFile")).toString();
+    layout.freeTickCaptions = r.value(QStringLiteral("CheckBoxs")).toString();
+    return layout;
+}
+
+QStringList TemplateCatalogue::loadItemCodes(const QString &kind, QString *error)
+{
+    return m_ctx.db().column(QStringLiteral("select CtlName from NameDict where CheckTypeName=?"), {kind}, error);
 }
 
 } // namespace quillet

@@ -3,11 +3,14 @@
 // options and dictionaries, and its cache file Temp/CheckIni/<id>.ini that the entry screens
 // read their layout from. Every look-up runs on the shared connection with bound values.
 
+#include "core/BillKinds.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quillet {
 
@@ -15,16 +18,6 @@ class AppContext;
 class IniFile;
 
 // The eight bill kinds, by their Chinese names.
-namespace BillKindName {
-inline const QString Cheque = QStringLiteral("支票");
-inline const QString DepositSlip = QStringLiteral("进账单");
-inline const QString WireTransfer = QStringLiteral("电汇单");
-inline const QString CashSlip = QStringLiteral("缴款单");
-inline const QString AcceptanceDraft = QStringLiteral("承兑汇票");
-inline const QString OverseasRemittance = QStringLiteral("境外汇款申请书");
-inline const QString CustomForm = QStringLiteral("定制单");
-inline const QString Waybill = QStringLiteral("快递单");
-} // namespace BillKindName
 
 // Flag values of CKTypeTable.
 namespace TemplateFlag {
@@ -41,6 +34,14 @@ QString kindNameByTypeCode(const QString &code);
 
 // The full name of a template: kind + "（" + name + "）".
 QString templateFullName(const QString &kind, const QString &name);
+
+// What a bill form needs to lay a template out: the picture's size in pixels, its file and
+// the captions of the free tick boxes ("a,b").
+struct TemplateLayout {
+    int width = 0, height = 0;
+    QString imageFile;
+    QString freeTickCaptions;
+};
 
 class TemplateCatalogue {
 public:
@@ -88,14 +89,19 @@ public:
     QStringList loadCheckNOList(const QString &table, const QString &status, const QString &column);
 
     // The cache file.
-    // Opens the template's cache file, building it first when the template records none or
-    // the file recorded is missing. An unreadable file gives an empty one (every control
-    // then takes its defaults).
+    // Opens the cache file, building it again when none is recorded or the file is missing,
+    // damaged or out of step with the template's fields; when it cannot be written, tells the
+    // clerk and returns the sections built in memory.
     std::unique_ptr<IniFile> OpenCheckInif(int id);
     // Rewrites the eight sections of the cache file from the database and records the file
     // on the template. False (file unchanged) on a database or file error.
     bool buildCheckIniFile(int id, QString *error = nullptr);
     QString cacheFilePath(int id) const;
+
+    // Laying a bill form out: the template's picture and free tick boxes (nullopt when there
+    // is no such template or on error, *error set), and the item codes of a kind.
+    std::optional<TemplateLayout> loadTemplateLayout(int id, QString *error = nullptr);
+    QStringList loadItemCodes(const QString &kind, QString *error = nullptr);
 
 private:
     AppContext &m_ctx;

@@ -30,6 +30,8 @@ const std::vector<Command> &commands();
 // Writes "quillet-cli: message" to standard error and gives exit status 1 (2 for usage).
 int fail(const QString &message, int status = 1);
 void writeOut(const QString &text); // UTF-8 to standard output, as it is
+// The text in quotes for an error line: control characters shown as escapes, long text cut.
+QString quotedForMessage(QStringView text);
 
 // Opens the program folder (filling it on first start) for commands that need the database.
 std::unique_ptr<AppContext> openContext(const QString &home, QString *error);

@@ -35,7 +35,7 @@ QByteArray errorLine(const QString &message)
 // One input line: a JSON string. A line is parsed inside brackets, since a bare string is not
 // a JSON document to the parser.
 QByteArray recognizeLine(const AddressRecognizer &recognizer, const AddressOptions &options, const std::string &line,
-                         bool *ok)
+                         bool *ok, QString *why)
 {
     *ok = false;
     QByteArray wrapped;
@@ -43,11 +43,15 @@ QByteArray recognizeLine(const AddressRecognizer &recognizer, const AddressOptio
     wrapped.append('[').append(line.data(), qsizetype(line.size())).append(']');
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
-    if (err.error != QJsonParseError::NoError)
-        return errorLine(QStringLiteral("not JSON: ") + err.errorString());
+    if (err.error != QJsonParseError::NoError) {
+        *why = QStringLiteral("not JSON: ") + err.errorString();
+        return errorLine(*why);
+    }
     const QJsonArray a = doc.array();
-    if (a.size() != 1 || !a.first().isString())
-        return errorLine(QStringLiteral("expected a JSON string"));
+    if (a.size() != 1 || !a.first().isString()) {
+        *why = QStringLiteral("expected a JSON string");
+        return errorLine(*why);
+    }
     *ok = true;
     return resultLine(recognizer.recognizePasted(a.first().toString(), options));
 }
@@ -87,13 +91,20 @@ int address(const QStringList &args, const QString &home)
     const AddressRecognizer recognizer(substitutions);
 
     // Read in blocks and split at line feeds ourselves, so a NUL byte cannot cut a line short.
+    // A line that is refused keeps its place in the output as an {"error": ...} object, and
+    // its reason goes to standard error with the line number.
     std::string line, out;
     bool allOk = true;
+    long long lineNo = 0;
     const auto flushLine = [&] {
+        ++lineNo;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         bool ok = false;
-        const QByteArray result = recognizeLine(recognizer, options, line, &ok);
+        QString why;
+        const QByteArray result = recognizeLine(recognizer, options, line, &ok, &why);
+        if (!ok)
+            fail(QStringLiteral("line %1: ").arg(lineNo) + why);
         allOk = allOk && ok;
         out.append(result.constData(), size_t(result.size()));
         out += '\n';

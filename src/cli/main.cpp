@@ -48,6 +48,25 @@ void writeOut(const QString &text)
     std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
 }
 
+QString quotedForMessage(QStringView text)
+{
+    constexpr qsizetype kMax = 80;
+    QString out = QStringLiteral("\"");
+    for (qsizetype i = 0; i < text.size() && i < kMax; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == u'"' || c == u'\\'
+            || QChar::isSurrogate(c) || (c >= 0x200e && c <= 0x200f) || (c >= 0x202a && c <= 0x202e)
+            || (c >= 0x2066 && c <= 0x2069))
+            out += c == u'"' || c == u'\\' ? QString(u'\\') + QChar(c)
+                                             : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            out += QChar(c);
+    }
+    if (text.size() > kMax)
+        out += QStringLiteral("…");
+    return out + u'"';
+}
+
 std::unique_ptr<AppContext> openContext(const QString &home, QString *error)
 {
     static StderrAnswerer answerer;
@@ -72,8 +91,22 @@ const Command *findCommand(const QString &name)
 }
 } // namespace
 
+namespace {
+QtMessageHandler defaultHandler = nullptr;
+
+// Qt's note that XDG_RUNTIME_DIR is not set says nothing a user of the tool can act on.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    defaultHandler = qInstallMessageHandler(messageHandler);
     // Commands that print need fonts and a paint device: they run a GUI application object on
     // the offscreen platform unless another one is asked for. The others need no more than a core one.
     bool gui = false;

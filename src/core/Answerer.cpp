@@ -35,6 +35,8 @@ bool ScriptedAnswerer::alert(const QString &message, const QString &caption, boo
         return true;
     if (m_script.empty()) {
         ++m_unanswered;
+        if (m_onUnanswered)
+            m_onUnanswered(m_asked.back());
         return false;
     }
     const QVariant v = m_script.front();
@@ -48,6 +50,8 @@ QString ScriptedAnswerer::giveMeAnValue(const QString &prompt, const QString &de
     m_asked.push_back({Asked::Value, prompt, valueKind(kind), defaultValue});
     if (m_script.empty()) {
         ++m_unanswered;
+        if (m_onUnanswered)
+            m_onUnanswered(m_asked.back());
         return {};
     }
     const QVariant v = m_script.front();
@@ -66,6 +70,8 @@ std::optional<TPerson> ScriptedAnswerer::fetchOnePerson(const QString &partyType
     m_asked.push_back({Asked::PickPerson, title, partyType, {}});
     if (m_people.empty()) {
         ++m_unanswered;
+        if (m_onUnanswered)
+            m_onUnanswered(m_asked.back());
         return std::nullopt;
     }
     const auto p = m_people.front();

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace quillet {
@@ -65,6 +66,8 @@ public:
     bool sawMessage(const QString &text) const;
     // Questions asked after the script ran out (answered No / empty).
     int unanswered() const { return m_unanswered; }
+    // Called for each such question (tests make it a failure).
+    void setOnUnanswered(std::function<void(const Asked &)> f) { m_onUnanswered = std::move(f); }
     int pending() const { return int(m_script.size()); }
     void clear();
 
@@ -73,6 +76,7 @@ private:
     std::deque<std::optional<TPerson>> m_people;
     std::vector<Asked> m_asked;
     int m_unanswered = 0;
+    std::function<void(const Asked &)> m_onUnanswered;
 };
 
 // Writes messages to standard error and answers No / empty; for the command-line tool.

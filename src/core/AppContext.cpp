@@ -8,6 +8,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 namespace quillet {
 
@@ -79,8 +83,9 @@ std::optional<TPerson> AppContext::fetchOnePerson(const QString &partyType, cons
 
 bool AppContext::fillProgramFolder(QString *error)
 {
+    // New folders are the owner's only: the bill history holds payment passwords.
     for (const QString &dir : {m_paths.runPath, m_paths.dataDir(), m_paths.imageDir(), m_paths.cacheDir()}) {
-        if (!QDir().mkpath(dir)) {
+        if (!makePrivatePath(dir)) {
             if (error)
                 *error = QStringLiteral("cannot create folder ") + dir;
             return false;
@@ -112,26 +117,140 @@ bool AppContext::fillProgramFolder(QString *error)
     return true;
 }
 
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString notOursMessage(const QString &file, const QString &why)
+{
+    return QStringLiteral("数据文件 ") + QDir::toNativeSeparators(file) + QStringLiteral(" 不是本软件的数据库（") + why
+           + QStringLiteral("）。\n软件没有改动这个文件。请换回正确的数据文件，或把它移走后重新启动软件，以建立新的数据库。");
+}
+
+// The tables every database of ours has had from the start.
+const char *const kOurTables[] = {"CKTypeTable", "ckControl", "NameDict", "configtable"};
+
+// Tells whether an existing, non-empty file is one of our databases without changing it: its
+// first bytes, then its tables through a read-only connection. `undecided` is set when the
+// read-only look failed (for example a journal left by a crash that only a writer may roll
+// back); the tables are then checked again once the file is open.
+bool looksLikeOurDatabase(const QString &file, QString *why, bool *undecided)
+{
+    *undecided = false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = f.errorString();
+        return false;
+    }
+    const QByteArray head = f.read(32);
+    f.close();
+    if (head.mid(4, 15) == "Standard Jet DB") {
+        *why = QStringLiteral("是旧版的 Access 格式数据库，需要先导入");
+        return false;
+    }
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *why = QStringLiteral("不是 SQLite 数据库文件");
+        return false;
+    }
+    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(file);
+        QSet<QString> tables;
+        bool read = false;
+        if (db.open()) {
+            QSqlQuery q(db);
+            read = q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
+            while (read && q.next())
+                tables.insert(q.value(0).toString().toLower());
+        }
+        if (!read) {
+            *undecided = true;
+        } else {
+            QStringList missing;
+            for (const char *t : kOurTables)
+                if (!tables.contains(QString::fromLatin1(t).toLower()))
+                    missing << QString::fromLatin1(t);
+            ok = missing.isEmpty();
+            if (!ok)
+                *why = QStringLiteral("缺少 ") + missing.join(QStringLiteral("、")) + QStringLiteral(" 表");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok || *undecided;
+}
+
+} // namespace
+
+QString AppContext::readOnlyMessage() const
+{
+    return QStringLiteral("软件文件夹 ") + QDir::toNativeSeparators(m_paths.runPath)
+           + QStringLiteral(" 不可写（只读），填开的票据、模板和设置都无法保存。\n"
+                            "请把软件文件夹放到可以写入的位置，或检查文件夹的权限。");
+}
+
 bool AppContext::open(QString *error)
 {
     if (m_db.isOpen())
         return true;
-    if (!fillProgramFolder(error))
-        return false;
     const QString file = m_paths.databaseFile();
-    m_createdDatabase = !QFileInfo::exists(file);
+    if (!makePrivatePath(m_paths.runPath))
+        return fail(error, QStringLiteral("无法建立软件文件夹 ") + QDir::toNativeSeparators(m_paths.runPath));
+    const QFileInfo info(file);
+    // A zero-length file (an interrupted copy, a full disk) holds nothing: it becomes a new
+    // database with the shipped templates, as on a first start.
+    const bool emptyFile = info.isFile() && info.size() == 0;
+    const bool exists = info.exists() && !emptyFile;
+    // Someone else's file is refused before anything is made beside it.
+    bool undecided = false;
+    if (exists) {
+        QString why;
+        if (!looksLikeOurDatabase(file, &why, &undecided))
+            return fail(error, notOursMessage(file, why));
+    }
+    m_readOnly = !canWriteIn(m_paths.runPath) || (QFileInfo(m_paths.dataDir()).isDir() && !canWriteIn(m_paths.dataDir()))
+                 || (exists && !info.isWritable());
+    if (m_readOnly) {
+        // Nothing is made in a folder that cannot be written; an existing database is used as it is.
+        if (!exists)
+            return fail(error, readOnlyMessage());
+    } else if (!fillProgramFolder(error)) {
+        return false;
+    }
+    m_createdDatabase = !exists;
     if (m_createdDatabase) {
         const QString tmp = file + QStringLiteral(".new");
         QFile::remove(tmp);
         bool ok;
         {
+            // Made readable by its owner only before SQLite writes anything into it (its
+            // journal takes the same mode).
+            QFile made(tmp);
+            ok = made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (!ok && error)
+                *error = QStringLiteral("cannot create ") + tmp + QStringLiteral(": ") + made.errorString();
+        }
+        {
             Database fresh(QStringLiteral("main-create"));
-            ok = fresh.open(tmp, error)
+            ok = ok && fresh.open(tmp, error)
                  && fresh.transaction(
                      [&](QString *e) {
                          return createSchema(fresh, mainSchema(), e) && fillInitialContent(fresh, e);
                      },
                      error);
+        }
+        if (ok && emptyFile && !QFile::remove(file)) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot replace ") + file;
         }
         if (!ok || !QFile::rename(tmp, file)) {
             QFile::remove(tmp);
@@ -139,12 +258,26 @@ bool AppContext::open(QString *error)
                 *error = QStringLiteral("cannot create ") + file;
             return false;
         }
+        if (emptyFile)
+            DebugOutN(QStringLiteral("EPData"),
+                      QStringLiteral("数据文件为空（0 字节），已建立新的数据库：") + QDir::toNativeSeparators(file));
     }
     if (!m_db.open(file, error))
         return false;
+    if (undecided) {
+        for (const char *t : kOurTables) {
+            if (!m_db.tableExists(QString::fromLatin1(t))) {
+                m_db.close();
+                return fail(error, notOursMessage(file, QStringLiteral("缺少 ") + QString::fromLatin1(t)
+                                                            + QStringLiteral(" 表")));
+            }
+        }
+    }
     // Tables that later versions added are created when an older database lacks them.
     if (!createSchema(m_db, mainSchema(), error)) {
         m_db.close();
+        if (m_readOnly && error)
+            *error = readOnlyMessage() + u'\n' + *error;
         return false;
     }
     return true;
@@ -334,7 +467,7 @@ bool AppContext::recordInstallation(Registry &registry, const QString &executabl
         ok = registry.write(QStringLiteral("Version"), AppVersion) && ok;
     ok = registry.write(QStringLiteral("FullPath"), executablePath) && ok;
     if (!ok)
-        alert(QStringLiteral("注册表读写错误！"));
+        DebugOutN(QStringLiteral("Registry"), QStringLiteral("注册表读写错误！") + registry.location());
     return ok;
 }
 

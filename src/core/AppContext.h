@@ -52,6 +52,10 @@ public:
     void close();
     // True when open() created the database file.
     bool createdDatabase() const { return m_createdDatabase; }
+    // True when open() found the program folder (or the database) not writable: the program
+    // runs on what is there and nothing it changes can be kept.
+    bool readOnlyFolder() const { return m_readOnly; }
+    QString readOnlyMessage() const;
 
     const AppPaths &paths() const { return m_paths; }
     QString getRunPath() const { return m_paths.runPath; }
@@ -102,8 +106,8 @@ public:
     Registry &registry();
     void setRegistryFile(const QString &path) { m_registryFile = path; }
 
-    // RunPath, Version (rewritten when they differ) and FullPath. False after showing
-    // "注册表读写错误！" when a write failed.
+    // RunPath, Version (rewritten when they differ) and FullPath. False when a write failed;
+    // the failure is logged to Debug.ini and the caller tells the clerk without stopping.
     bool recordInstallation(Registry &registry, const QString &executablePath);
 
     // Application state shared by the windows.
@@ -119,7 +123,6 @@ public:
     bool UseDefaultIssuer = false;
     std::optional<TPerson> DefaultIssuer; // loaded at start when UseDefaultIssuer is on
     bool SystemBackImage = false;
-    bool PrinterSetupConfirmed = false;
     QString DefaultPrinterName;
     QString CurrentPrinterName; // the printer bills go to; empty for the system default
     int TickCount = 0;
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<IniFile> m_debugIni;
     int m_debugCounter = 0;
     bool m_createdDatabase = false;
+    bool m_readOnly = false;
     AppContext *m_previous = nullptr;
 };
 

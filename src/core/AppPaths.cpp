@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -15,7 +16,8 @@ QString withSlash(const QString &dir)
         d += u'/';
     return d;
 }
-// Permission bits say little for root or read-only mounts: try to create a file.
+} // namespace
+
 bool canWriteIn(const QString &dir)
 {
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
@@ -23,7 +25,45 @@ bool canWriteIn(const QString &dir)
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".quillet-probe-XXXXXX")));
     return probe.open();
 }
-} // namespace
+
+bool makePrivatePath(const QString &dir)
+{
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return false; // a file stands where the folder should be
+    const QString parent = info.path();
+    if (parent != path && !makePrivatePath(parent))
+        return false;
+    return QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+           || QFileInfo(path).isDir();
+}
+
+ProgramFolderLock::ProgramFolderLock(const AppPaths &paths) : m_paths(paths)
+{
+    if (!makePrivatePath(paths.runPath))
+        return;
+    m_lock = std::make_unique<QLockFile>(paths.lockFile());
+    // Only a lock whose program has ended is stale, however old it is: a program may stay
+    // open for weeks.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        m_state = State::Locked;
+        return;
+    }
+    m_state = m_lock->error() == QLockFile::LockFailedError ? State::HeldByOther : State::Unavailable;
+    m_lock.reset();
+}
+
+ProgramFolderLock::~ProgramFolderLock() = default;
+
+QString ProgramFolderLock::heldMessage() const
+{
+    return QStringLiteral("Tarnvik票据打印已经打开了（软件文件夹：") + QDir::toNativeSeparators(m_paths.runPath)
+           + QStringLiteral("）。\n同一个软件文件夹一次只能打开一个程序，请使用已经打开的窗口。");
+}
 
 AppPaths AppPaths::at(const QString &folder)
 {

@@ -1,7 +1,6 @@
 #include "Conversions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -296,15 +295,6 @@ bool isDigitText(QStringView text)
     return true;
 }
 
-std::int64_t tenthMmToPixels(std::int64_t tenths, int dpi)
-{
-    // tenths * dpi / 254, rounded half away from zero.
-    const std::int64_t num = tenths * dpi;
-    const std::int64_t mag = (num < 0 ? -num : num);
-    const std::int64_t q = (mag * 2 + 254) / 508;
-    return num < 0 ? -q : q;
-}
-
 QStringList listFiles(const QString &folder, const QString &mask)
 {
     QDir dir(folder);
@@ -314,39 +304,6 @@ QStringList listFiles(const QString &folder, const QString &mask)
     dir.setNameFilters({mask.isEmpty() ? QStringLiteral("*") : mask});
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     return dir.entryList();
-}
-
-bool copyFile(const QString &source, const QString &destination, QString *error)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
-        return false;
-    }
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    char buf[65536];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0 || (n > 0 && out.write(buf, n) != n)) {
-            if (error)
-                *error = n < 0 ? in.errorString() : out.errorString();
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    if (!out.flush()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace quillet

@@ -54,13 +54,7 @@ QStringList splitText(const QString &text, const QString &delimiter);
 bool isDecimalText(QStringView text);
 bool isDigitText(QStringView text);
 
-// round(tenths / 10 / 25.4 * dpi), half away from zero, in 64-bit integers.
-std::int64_t tenthMmToPixels(std::int64_t tenths, int dpi);
-
 // Regular files in `folder` whose names match `mask` (wildcards, case ignored), sorted.
 QStringList listFiles(const QString &folder, const QString &mask);
-
-// Copies every byte, replacing the destination. False with the reason on failure.
-bool copyFile(const QString &source, const QString &destination, QString *error = nullptr);
 
 } // namespace quillet

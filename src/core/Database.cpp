@@ -4,9 +4,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <QUuid>
 
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace quillet {
 
@@ -65,12 +66,29 @@ QString errorText(const QSqlError &e)
     const QString db = e.databaseText();
     if (!db.isEmpty() && db != t)
         t = t.isEmpty() ? db : t + u' ' + db;
-    return t.isEmpty() ? e.text() : t;
+    if (t.isEmpty())
+        t = e.text();
+    // A failure always carries a text, so callers can tell it from success by the text alone.
+    return t.trimmed().isEmpty() ? QStringLiteral("database error") : t;
+}
+
+// A step that failed while rows were read (the statement itself ran) ends the rows early.
+bool readFailed(const QSqlQuery &q, QString *error)
+{
+    if (!q.lastError().isValid())
+        return false;
+    if (error)
+        *error = errorText(q.lastError());
+    return true;
 }
 
 } // namespace
 
-Database::Database(const QString &connectionName) : m_name(connectionName) {}
+Database::Database(const QString &connectionName)
+{
+    static std::atomic<quint64> serial{0};
+    m_name = connectionName + u'#' + QString::number(++serial);
+}
 
 Database::~Database()
 {
@@ -163,8 +181,12 @@ std::optional<QVariant> Database::scalar(const QString &sql, const QVariantList 
 {
     QSqlQuery q = query();
     q.setForwardOnly(true);
-    if (!run(q, sql, values, error) || !q.next())
+    if (!run(q, sql, values, error))
         return std::nullopt;
+    if (!q.next()) {
+        readFailed(q, error);
+        return std::nullopt;
+    }
     return q.value(0);
 }
 
@@ -177,6 +199,7 @@ QStringList Database::column(const QString &sql, const QVariantList &values, QSt
         return out;
     while (q.next())
         out << q.value(0).toString();
+    readFailed(q, error);
     return out;
 }
 
@@ -189,6 +212,7 @@ QList<QSqlRecord> Database::records(const QString &sql, const QVariantList &valu
         return out;
     while (q.next())
         out << q.record();
+    readFailed(q, error);
     return out;
 }
 
@@ -308,6 +332,39 @@ bool Database::addColumnIfMissing(const QString &table, const QString &column, c
     }
     return exec(QStringLiteral("alter table ") + t + QStringLiteral(" add column ") + c + u' ' + typeDecl,
                 {}, error);
+}
+
+bool Database::deleteByKeys(const QString &table, const QString &keyColumn, const QVariantList &keys, int *deleted,
+                            QString *error)
+{
+    int count = 0;
+    if (deleted)
+        *deleted = 0;
+    const QString t = quoteIdentifier(table);
+    const QString k = quoteIdentifier(keyColumn);
+    if (t.isEmpty() || k.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("invalid name");
+        return false;
+    }
+    const bool ok = transaction(
+        [&](QString *err) {
+            for (qsizetype from = 0; from < keys.size(); from += 500) {
+                const QVariantList part = keys.mid(from, 500);
+                const QStringList marks(part.size(), QStringLiteral("?"));
+                int rows = 0;
+                if (!exec(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + k + QStringLiteral(" in(")
+                              + marks.join(u',') + u')',
+                          part, err, &rows))
+                    return false;
+                count += rows;
+            }
+            return true;
+        },
+        error);
+    if (ok && deleted)
+        *deleted = count;
+    return ok;
 }
 
 QString toDbDateTime(const QDateTime &dt)

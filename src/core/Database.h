@@ -1,5 +1,5 @@
 #pragma once
-// The shared SQLite connection and the few helpers every statement goes through.
+// One SQLite connection and the few helpers every statement goes through.
 // Values are always bound; table and column names come from fixed lists in the code.
 
 #include <QDateTime>
@@ -16,6 +16,8 @@ namespace quillet {
 
 class Database {
 public:
+    // Each object has a connection of its own: the name given is only a prefix, made unique
+    // with a running number, so two databases never share (or replace) one connection.
     explicit Database(const QString &connectionName = QStringLiteral("main"));
     ~Database();
     Database(const Database &) = delete;
@@ -27,6 +29,7 @@ public:
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
+    QString connectionName() const { return m_name; }
     QSqlDatabase connection() const;
 
     // A fresh query object on the shared connection, for statements with their own loop.
@@ -60,6 +63,11 @@ public:
     // Adds the column when the table lacks it. typeDecl is a fixed declaration from the code.
     bool addColumnIfMissing(const QString &table, const QString &column, const QString &typeDecl,
                             QString *error = nullptr);
+    // Deletes the rows of `table` whose `keyColumn` is one of `keys`, in one transaction (in
+    // slices, to stay below the limit on bound values). Both names come from fixed lists in
+    // the code. The number deleted goes to *deleted.
+    bool deleteByKeys(const QString &table, const QString &keyColumn, const QVariantList &keys,
+                      int *deleted = nullptr, QString *error = nullptr);
 
     // "name" quoted for SQL; empty for a name that cannot be an identifier.
     static QString quoteIdentifier(const QString &name);

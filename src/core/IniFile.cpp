@@ -1,7 +1,9 @@
 #include "IniFile.h"
 
+#include "SafeOutput.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace quillet {
 
@@ -57,7 +59,8 @@ bool IniFile::reload()
     QFile f(m_path);
     if (m_path.isEmpty() || !f.exists())
         return true;
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe or a device in its place would block or never end.
+    if (!QFileInfo(m_path).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -123,14 +126,10 @@ bool IniFile::flush(QString *error)
 {
     if (!m_dirty)
         return true;
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.write(toText().toUtf8());
-    if (!f.commit()) {
+    // A new file beside the old one, renamed into place; a link or a special file standing
+    // at the path is refused, never written through.
+    SafeOutputFile f(m_path);
+    if (!f.open() || !f.write(toText().toUtf8()) || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

@@ -31,4 +31,9 @@ bool Registry::write(const QString &name, const QString &value)
     return m_settings->status() == QSettings::NoError;
 }
 
+QString Registry::location() const
+{
+    return m_settings->fileName();
+}
+
 } // namespace quillet

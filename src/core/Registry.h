@@ -18,7 +18,10 @@ public:
 
     // The value's text, or "空" when it does not exist.
     QString read(const QString &name) const;
+    // False when the store could not be written.
     bool write(const QString &name, const QString &value);
+    // Where the values are kept (a file on Linux), for messages.
+    QString location() const;
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -1,4 +1,5 @@
-// Recognition of pasted addresses: the fields each kind of text gives.
+// Recognition of pasted addresses by the pattern engine alone: the fields each kind of text
+// gives. (test_address_divisions.cpp holds what the second stage makes of them.)
 
 #include "express/address/AddressRecognizer.h"
 
@@ -20,6 +21,7 @@ AddressResult recognizeText(const char *text, bool containProvinceCity = false,
     AddressOptions options;
     options.containProvinceCity = containProvinceCity;
     options.source = source;
+    options.useDivisions = false;
     return recognizer.recognize(recognizer.clean(u8(text)), options);
 }
 
@@ -144,7 +146,8 @@ TEST(AddressRecognition, CountryAndTelephoneLabels)
 TEST(AddressRecognition, EachRunStartsFromEmptyBoxes)
 {
     const AddressRecognizer recognizer;
-    const AddressOptions options;
+    AddressOptions options;
+    options.useDivisions = false;
     recognizer.recognize(recognizer.clean(u8("收货地址：张三，13800138000，北京市朝阳区建国路88号，100022")), options);
     const auto r = recognizer.recognize(recognizer.clean(u8("香港特别行政区九龙区弥敦道100号 陈大文 13800138001")), options);
     EXPECT_EQ(r.city.text, QString());

@@ -6,7 +6,7 @@
 
 using namespace quillet;
 
-TEST(BillAmount, CommittedTextsAreCheckedAndCut)
+TEST(BillAmount, CommittedTextsAreExactAmountsOrRefused)
 {
     const struct {
         const char *text;
@@ -16,19 +16,33 @@ TEST(BillAmount, CommittedTextsAreCheckedAndCut)
         {"", BillAmountCheck::Ok, 0},
         {"  ", BillAmountCheck::Ok, 0},
         {"1234.5", BillAmountCheck::Ok, 123450},
+        {" 1234.56 ", BillAmountCheck::Ok, 123456},
         {".5", BillAmountCheck::Ok, 50},
+        {"1.", BillAmountCheck::Ok, 100},
         {"0001", BillAmountCheck::Ok, 100},
-        {"12.345", BillAmountCheck::Ok, 1234}, // cut, not rounded
-        {"0.009", BillAmountCheck::Ok, 0},
-        {"999999999.999", BillAmountCheck::Ok, 99999999999},
+        {"1,234", BillAmountCheck::Ok, 123400},
+        {"12,345,678.90", BillAmountCheck::Ok, 1234567890},
+        {"１２３４．５", BillAmountCheck::Ok, 123450},
+        {"１，２３４．５", BillAmountCheck::Ok, 123450},
+        {"999999999.99", BillAmountCheck::Ok, 99999999999},
         {"1000000000", BillAmountCheck::OutOfRange, 0},
         {"00001000000000.00", BillAmountCheck::OutOfRange, 0},
         {"123456789012345678", BillAmountCheck::OutOfRange, 0},
-        {"-5", BillAmountCheck::OutOfRange, 0},
+        // Refused, never cut, rounded or cleaned.
+        {"12.345", BillAmountCheck::NotANumber, 0},
+        {"0.009", BillAmountCheck::NotANumber, 0},
+        {"999999999.999", BillAmountCheck::NotANumber, 0},
+        {"-5", BillAmountCheck::NotANumber, 0},
+        {"+5", BillAmountCheck::NotANumber, 0},
+        {"1O0", BillAmountCheck::NotANumber, 0},
+        {"1,2,3.4", BillAmountCheck::NotANumber, 0},
+        {"1234,5", BillAmountCheck::NotANumber, 0},
+        {",123", BillAmountCheck::NotANumber, 0},
+        {"1 234", BillAmountCheck::NotANumber, 0},
         {"1.2.3", BillAmountCheck::NotANumber, 0},
         {".", BillAmountCheck::NotANumber, 0},
-        {"1,234", BillAmountCheck::NotANumber, 0},
         {"abc", BillAmountCheck::NotANumber, 0},
+        {"100元", BillAmountCheck::NotANumber, 0},
     };
     for (const auto &c : cases) {
         const BillAmountCheck r = checkBillAmount(QString::fromUtf8(c.text));

@@ -4,6 +4,7 @@
 #include "../bills/BillFixture.h"
 #include "support/TestSupport.h"
 
+#include "bills/BillDocument.h"
 #include "bills/PrintSurface.h"
 #include "bills/forms/BankBillStore.h"
 #include "bills/forms/BillAmount.h"
@@ -181,13 +182,13 @@ TEST_F(ChequeFormTest, PastedAmountRendersInFiguresCapitalsAndBoxes)
     QTest::keyClicks(entry, "7,");
     EXPECT_EQ(entry->text(), QStringLiteral("7,"));
 
-    // Pasted full-width text is cleaned on Enter.
+    // Pasted full-width text is read on Enter; until then the bill keeps its amount.
     entry->clear();
     entry->insert(QStringLiteral("１２３４．５"));
-    EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("１２３４．５")); // the raw text while typing
+    EXPECT_EQ(f.text("zdJEXX"), QString());
+    EXPECT_EQ(f.amountCents(), 0);
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_TRUE(entry->isHidden());
-    EXPECT_EQ(entry->text(), QStringLiteral("1234.5"));
     EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("壹仟贰佰叁拾肆元伍角整"));
     EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("￥1,234.50"));
     EXPECT_EQ(f.text("cgJEXX"), QStringLiteral("￥1,234.50"));
@@ -202,7 +203,8 @@ TEST_F(ChequeFormTest, AmountsOutsideTheLimitOrNotNumbersChangeNothing)
     const struct {
         const char *text;
         const QString &message;
-    } refused[] = {{"1000000000", kAmountOutOfRange}, {"1.2.3", kAmountNotANumber}};
+    } refused[] = {{"1000000000", kAmountOutOfRange}, {"1.2.3", kAmountNotANumber}, {"12.345", kAmountNotANumber},
+                   {"-5", kAmountNotANumber},        {"1O0", kAmountNotANumber},   {"1,2,3.4", kAmountNotANumber}};
     for (const auto &r : refused) {
         home.answers().clear();
         typeAmount(QString::fromLatin1(r.text));
@@ -210,17 +212,18 @@ TEST_F(ChequeFormTest, AmountsOutsideTheLimitOrNotNumbersChangeNothing)
         EXPECT_EQ(home.answers().asked().back().caption, kAmountTitle);
         EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("壹仟贰佰叁拾肆元伍角整")) << r.text;
         EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("￥1,234.50")) << r.text;
+        EXPECT_EQ(f.amountCents(), 123450) << r.text;
+        EXPECT_FALSE(f.amountEntry()->isHidden()) << r.text; // kept open to be mended
     }
 
     typeAmount("999999999.99");
     EXPECT_EQ(boxes(), (QStringList{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"}));
     EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"));
 
-    // One value everywhere: decimals past the second are cut.
-    typeAmount("12.345");
+    typeAmount("1,212.34");
     EXPECT_EQ(f.text("zdJ") + f.text("zdF"), QStringLiteral("34"));
-    EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("￥12.34"));
-    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("壹拾贰元叁角肆分"));
+    EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("￥1,212.34"));
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("壹仟贰佰壹拾贰元叁角肆分"));
 
     typeAmount("0.05");
     EXPECT_EQ(boxes(), (QStringList{"", "", "", "", "", "", "", "", "￥", "0", "5"}));
@@ -253,7 +256,8 @@ TEST_F(ChequeFormTest, CurrencyAndOptionsFollowAtOnce)
     f.optionBox("cfgDateChinese")->setChecked(false);
     EXPECT_EQ(f.text("zdNian") + f.text("zdYue") + f.text("zdRi"), QStringLiteral("20091205"));
 
-    // Hiding options hide at once; a new template shows the boxes again, the option stays.
+    // Hiding options hide at once; on a new template the option still ticked keeps its box
+    // hidden, so the screen, the option and the paper agree.
     f.optionBox("cfgNoPrtJEDX")->setChecked(true);
     EXPECT_TRUE(f.control("zdJEDX")->isHidden());
     const QRect bankBox = f.control("zdOutBank")->geometry();
@@ -265,8 +269,10 @@ TEST_F(ChequeFormTest, CurrencyAndOptionsFollowAtOnce)
     EXPECT_EQ(f.control("zdOutBank")->geometry(), bankBox); // placed again from the template
     ASSERT_TRUE(f.selectTemplate(QStringLiteral("农行")));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("支票(农行)-ID=-1"));
-    EXPECT_FALSE(f.control("zdJEDX")->isHidden());
     EXPECT_TRUE(f.optionBox("cfgNoPrtJEDX")->isChecked());
+    EXPECT_TRUE(f.control("zdJEDX")->isHidden());
+    f.optionBox("cfgNoPrtJEDX")->setChecked(false);
+    EXPECT_FALSE(f.control("zdJEDX")->isHidden());
     // The new template remembers nothing: its defaults apply.
     EXPECT_FALSE(f.optionBox("cfgDateChinese")->isChecked());
     EXPECT_TRUE(f.optionBox("cfgJEXXWithMoneyCode")->isChecked());
@@ -351,7 +357,7 @@ TEST_F(ChequeFormTest, SavesReadsBackTheRunningNumberAndReopens)
     f.setText("zdRemark", QStringLiteral("第一行\n第二行"));
     f.setText("zdPJBH", QStringLiteral("10203040"));
     f.setText("zdDef1", QStringLiteral("shown"));
-    f.control("zdDef2")->hide();
+    f.document().setTemplateShown("zdDef2", false);
     f.setText("zdDef2", QStringLiteral("hidden"));
     f.freeCheckBoxes()[1]->setChecked(true);
     f.setIssueDate(QDate(2024, 5, 20));
@@ -485,7 +491,7 @@ TEST_F(ChequeFormTest, PrintsValuesAtTheirTemplatePositions)
     f.setText("zdYT", QStringLiteral("货款"));
     f.setIssueDate(QDate(2024, 5, 20));
     typeAmount("1234.5");
-    f.control("zdRemark")->hide(); // hidden boxes stay off the paper
+    f.document().setTemplateShown("zdRemark", false); // hidden boxes stay off the paper
     f.setText("zdRemark", QStringLiteral("不印"));
 
     ASSERT_TRUE(f.btPrint1Click());
@@ -556,11 +562,12 @@ TEST_F(ChequeFormTest, PrintAndSaveStoresOnlyWhatWentToThePrinter)
     EXPECT_EQ(surface.texts().size(), 0u);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(f.text("zdPJBH"), QStringLiteral("N100"));
-    // No printer at all: the same.
+    // No printer at all: the same (the PDF offered instead is declined).
     home.ctx().PopPrinterSetup = false;
     surface.setHasPrinter(false);
+    home.answers().answer(false);
     f.btPrintAndSaveClick();
-    EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("你需要安装打印机才能打印！"));
+    EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("你需要安装打印机才能打印！\r要把这张票据打印到PDF文件吗？"));
     EXPECT_EQ(rows(), 0);
 
     surface.setHasPrinter(true);
@@ -647,4 +654,243 @@ TEST_F(ChequeFormTest, TheMainWindowsNewChequeCommandOpensIt)
     form->button("btOpenCheck")->click();
     EXPECT_EQ(home.answers().lastMessage(), Tfm_Main::notAvailableMessage());
     EXPECT_TRUE(main.closeAllForms());
+}
+
+// What the paper, the screen and the stored row carry always agree: they all come from the
+// bill's one document.
+
+TEST_F(ChequeFormTest, AnAmountStillBeingTypedIsCommittedByEveryCommand)
+{
+    TfmCheckZP &f = open();
+    f.setText("zdInComp", QStringLiteral("华东贸易公司"));
+    typeAmount("100");
+    // 9000 typed over it and the toolbar button clicked without leaving the entry.
+    f.showAmountEntry(f.control("zdJEDX"));
+    f.amountEntry()->clear();
+    f.amountEntry()->insert(QStringLiteral("9000"));
+    click("btPrintAndSave");
+
+    std::map<QString, int> drawn;
+    for (const auto &t : surface.texts())
+        ++drawn[t.text];
+    EXPECT_EQ(drawn[QStringLiteral("玖仟元整")], 1);
+    EXPECT_EQ(drawn[QStringLiteral("￥9,000.00")], 2); // figures and stub
+    EXPECT_EQ(drawn.count(QStringLiteral("壹佰元整")), 0u);
+    EXPECT_EQ(drawn[QStringLiteral("9")], 1); // 千 box
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(rows("金额='9000.00'"), 1);
+
+    // The same for save, and a refused amount stops the command with nothing stored.
+    f.showAmountEntry(f.control("zdJEDX"));
+    f.amountEntry()->clear();
+    f.amountEntry()->insert(QStringLiteral("12.345"));
+    surface.clear();
+    click("btPrint1");
+    EXPECT_EQ(home.answers().lastMessage(), kAmountNotANumber);
+    EXPECT_TRUE(surface.jobs().empty());
+    f.amountEntry()->clear();
+    f.amountEntry()->insert(QStringLiteral("77"));
+    click("btSaveCheck");
+    EXPECT_EQ(rows("金额='77.00'"), 1);
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("柒拾柒元整"));
+}
+
+TEST_F(ChequeFormTest, AnAmountSetFromCodeSurvivesOptionsAndTemplateSwitches)
+{
+    TfmCheckZP &f = open();
+    typeAmount("100");
+    EXPECT_TRUE(f.setJEXX("250"));
+    f.optionBox("cfgJEDXRMBChecked")->setChecked(true);
+    EXPECT_EQ(f.amountCents(), 25000);
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("人民币贰佰伍拾元整"));
+    EXPECT_EQ(f.text("zdBY"), QStringLiteral("2"));
+    EXPECT_FALSE(f.setJEXX("-5"));
+    EXPECT_EQ(f.amountCents(), 25000);
+
+    // A template switch in the middle of typing: the typed amount is taken first.
+    f.showAmountEntry(f.control("zdJEDX"));
+    f.amountEntry()->clear();
+    f.amountEntry()->insert(QStringLiteral("321"));
+    f.cbFirstTypeName->setCurrentText(QStringLiteral("农行"));
+    EXPECT_EQ(f.currentTemplateId(), 13);
+    EXPECT_EQ(f.amountCents(), 32100);
+    EXPECT_EQ(f.text("zdJEXX"), QStringLiteral("￥321.00"));
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("叁佰贰拾壹元整"));
+}
+
+TEST_F(ChequeFormTest, AnOptionThatHidesABoxChangesNoValue)
+{
+    home.db().exec("update ckControl set InitValue='模板默认行' where CheckTypeID=12 and CtlName='zdOutBank'");
+    TfmCheckZP &f = open();
+    EXPECT_EQ(f.text("zdOutBank"), QStringLiteral("模板默认行")); // the template's default on layout
+    f.setText("zdOutBank", QStringLiteral("建行西湖支行"));
+    typeAmount("5");
+    f.optionBox("cfgNoPrtOutter")->setChecked(true);
+    EXPECT_FALSE(f.document().isShown("zdOutBank"));
+    f.optionBox("cfgNoPrtOutter")->setChecked(false);
+    EXPECT_FALSE(f.control("zdOutBank")->isHidden());
+    EXPECT_EQ(f.text("zdOutBank"), QStringLiteral("建行西湖支行"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(f.control("zdOutBank"))->text(), QStringLiteral("建行西湖支行"));
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("伍元整"));
+
+    // Hidden by an option: kept, but not printed.
+    f.optionBox("cfgPrintOutBank")->setChecked(true);
+    f.optionBox("cfgNoPrtJEDX")->setChecked(true);
+    ASSERT_TRUE(f.btPrint1Click());
+    bool capitals = false, bank = false;
+    for (const auto &t : surface.texts()) {
+        capitals = capitals || t.text == QStringLiteral("伍元整");
+        bank = bank || t.text == QStringLiteral("建行西湖支行");
+    }
+    EXPECT_FALSE(capitals);
+    EXPECT_TRUE(bank);
+    EXPECT_EQ(f.text("zdJEDX"), QStringLiteral("伍元整"));
+}
+
+TEST_F(ChequeFormTest, ASaveThatFailsAfterPrintingKeepsTheBillAndSaysSo)
+{
+    TfmCheckZP &f = open();
+    f.setText("zdPJBH", QStringLiteral("N7"));
+    typeAmount("88");
+    ASSERT_TRUE(home.db().exec("drop table DataZPTable"));
+    click("btPrintAndSave");
+    EXPECT_FALSE(surface.texts().empty()); // the paper went out
+    EXPECT_TRUE(home.answers().sawMessage(
+        QStringLiteral("票据已经打印，但没有保存成功，该票据没有记录到历史中！\r请检查后再点击【保存】。")));
+    // Still the same unsaved bill, its number kept: not turned into a copy.
+    EXPECT_FALSE(f.isSaved());
+    EXPECT_EQ(f.text("zdPJBH"), QStringLiteral("N7"));
+    EXPECT_NE(f.captionNote(), chequeKind().copyNote);
+    EXPECT_EQ(f.amountCents(), 8800);
+}
+
+TEST_F(ChequeFormTest, AFailingItemOrAnEmptyTemplatePrintsAndStoresNothing)
+{
+    home.db().exec("update ckControl set FitParam='abc' where CheckTypeID=12 and CtlName='zdInComp'");
+    TfmCheckZP &f = open();
+    f.setText("zdInComp", QStringLiteral("华东贸易公司"));
+    typeAmount("10");
+    click("btPrintAndSave");
+    EXPECT_TRUE(home.answers().sawMessage(QStringLiteral("打印zdInComp出现错误！")));
+    EXPECT_TRUE(surface.jobs().empty()); // stopped on the rehearsal, before the printer
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(f.btPrint1Click());
+
+    home.answers().clear();
+    home.db().exec("delete from ckControl where CheckTypeID=12");
+    click("btPrintAndSave");
+    EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("该模板没有任何打印项目，请先在设计模式中设置！"));
+    EXPECT_TRUE(surface.jobs().empty());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(ChequeFormTest, RepeatedPrintingIsBoundedAndLargeCountsAreConfirmed)
+{
+    TfmCheckZP &f = open();
+    typeAmount("1");
+    for (const char *bad : {"0", "-3"}) {
+        home.answers().answer(bad);
+        f.btMultiPrintFClick();
+        EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("输入错误的数字！")) << bad;
+    }
+    EXPECT_TRUE(surface.jobs().empty());
+    home.answers().answer("9999999").answer(false);
+    f.btMultiPrintFClick();
+    EXPECT_TRUE(home.answers().sawMessage(QStringLiteral("确定要重复打印50张吗？")));
+    EXPECT_TRUE(surface.jobs().empty());
+    home.answers().answer("9999999").answer(true);
+    f.btMultiPrintFClick();
+    ASSERT_EQ(surface.jobs().size(), 1u);
+    EXPECT_EQ(surface.jobs()[0].copies, 50);
+}
+
+TEST_F(ChequeFormTest, TheKeyboardWalksTheBoxesAClerkFillsInReadingOrder)
+{
+    TfmCheckZP &f = open();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::qWait(20);
+    const QStringList chain{"SelDate", "zdInComp", "zdJEDX", "zdYT", "zdOutComp", "zdOutBank", "zdOutBankAcct",
+                            "zdZFMM", "zdPJBH", "zdRemark", "zdDef1", "zdDef2", "zdDef3", "zdDef4", "zdDef5"};
+    EXPECT_EQ(f.entryChainNames(), chain);
+    // Derived boxes, options and commands are out of the chain.
+    EXPECT_EQ(f.control("zdNian")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(f.control("cgInComp")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(f.optionBox("cfgDateChinese")->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(f.button("btPrint1")->focusPolicy(), Qt::NoFocus);
+    // The first box has the focus when the form opens.
+    EXPECT_TRUE(f.control("SelDate")->hasFocus())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    // Enter: the payee's mnemonic, then the amount, then on down the paper.
+    f.control("zdInComp")->setFocus();
+    f.setText("zdInComp", QStringLiteral("hdmy"));
+    QTest::keyClick(f.control("zdInComp"), Qt::Key_Return);
+    EXPECT_EQ(f.text("zdInComp"), QStringLiteral("华东贸易公司"));
+    ASSERT_FALSE(f.amountEntry()->isHidden());
+    EXPECT_TRUE(f.amountEntry()->hasFocus());
+    QTest::keyClicks(f.amountEntry(), "1234.5");
+    QTest::keyClick(f.amountEntry(), Qt::Key_Return);
+    EXPECT_EQ(f.amountCents(), 123450);
+    EXPECT_TRUE(f.control("zdYT")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(f.control("zdOutComp")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(f.control("zdOutBank")->hasFocus());
+
+    // Ctrl+S saves, Ctrl+P prints, whatever box has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(rows(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(surface.jobs().size(), 1u);
+}
+
+TEST_F(ChequeFormTest, TheFormsAltLettersWinOverTheMainMenu)
+{
+    Tfm_Main::Options o;
+    o.screen = QSize(1280, 800);
+    o.printers = QStringList{"PDF"};
+    Tfm_Main main(home.ctx(), o);
+    main.setBillForm("m_new_zp", [this](Tfm_Main &m) -> QWidget * {
+        auto *f = TfmCheckZP::create(m.ctx());
+        if (f)
+            f->setPrintSurface(&surface);
+        return f;
+    });
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.runCommand("m_new_zp");
+    auto *f = qobject_cast<TfmCheckZP *>(main.mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(f, nullptr);
+    f->setText("zdYT", QStringLiteral("货款"));
+    f->control("zdYT")->setFocus();
+    QTest::keyClick(f->control("zdYT"), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("新支票保存成功！ "));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr); // no menu opened
+    home.answers().answer(false);
+    EXPECT_TRUE(main.closeAllForms());
+}
+
+TEST_F(ChequeFormTest, RememberingOptionsIsAllOrNothing)
+{
+    TfmCheckZP &f = open();
+    const auto remembered = [&] {
+        return home.db().scalar("select group_concat(DMName||'='||DMValue) from (select * from DMTable where "
+                                "CheckTypeID=12 and DMName like 'cfg%' order by DMName)")->toString();
+    };
+    const QString before = remembered();
+    // The store refuses one of the options half-way through.
+    ASSERT_TRUE(home.db().exec("create trigger refuse before update on DMTable when new.DMName='cfgJEXXWithMoneyCode' "
+                               "begin select raise(abort, 'refused'); end"));
+    f.optionBox("cfgDateChinese")->setChecked(false);
+    f.optionBox("cfgPrintOutBank")->setChecked(true);
+    EXPECT_FALSE(f.btRmemberClick());
+    EXPECT_EQ(remembered(), before);
+    EXPECT_FALSE(home.answers().sawMessage(QStringLiteral("打印勾选及选项已记住！")));
+
+    ASSERT_TRUE(home.db().exec("drop trigger refuse"));
+    EXPECT_TRUE(f.btRmemberClick());
+    EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("打印勾选及选项已记住！"));
+    EXPECT_NE(remembered(), before);
 }

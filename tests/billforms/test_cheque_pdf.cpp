@@ -69,8 +69,9 @@ TEST(ChequePdf, ShippedTemplatePrintsEveryValueOnItsBox)
     form->setText(QStringLiteral("zdPJBH"), QStringLiteral("10203040"));
     form->setText(QStringLiteral("zdOutBank"), QStringLiteral("工行城东支行"));
     form->setText(QStringLiteral("zdOutBankAcct"), QStringLiteral("6222000011112222"));
+    form->showAmountEntry(form->control(QStringLiteral("zdJEDX")));
     form->amountEntry()->setText(QStringLiteral("12345.67"));
-    form->commitAmount();
+    ASSERT_TRUE(form->commitAmount());
 
     if (!shots.isEmpty()) {
         form->show();
@@ -143,4 +144,46 @@ TEST(ChequePdf, ShippedTemplatePrintsEveryValueOnItsBox)
     }
     // Hidden items and the stub's copies of hidden boxes never print.
     EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Word &w) { return w.text == u"2024-05-20"; }), 0);
+}
+
+TEST(ChequePdf, PrintToPdfWithoutAPrinterTakesThePrintersPath)
+{
+    TempHome home;
+    ASSERT_TRUE(home.db().exec(QStringLiteral("update ckControl set CtlFontName='WenQuanYi Micro Hei'")));
+    std::unique_ptr<TfmCheckZP> form(TfmCheckZP::create(home.ctx()));
+    ASSERT_NE(form, nullptr);
+    form->setText(QStringLiteral("zdInComp"), QStringLiteral("华东贸易有限公司"));
+    // 9000 typed and not committed: the print takes it.
+    form->showAmountEntry(form->control(QStringLiteral("zdJEDX")));
+    form->amountEntry()->setText(QStringLiteral("9000"));
+    const QString pdf = home.path() + QStringLiteral("/out/支票.pdf");
+    QDir().mkpath(home.path() + QStringLiteral("/out"));
+    form->setPdfPathChooser([&] { return pdf; });
+
+    // No printer installed: the clerk is offered the PDF instead; nothing is recorded.
+    RecordingSurface none;
+    none.setHasPrinter(false);
+    form->setPrintSurface(&none);
+    home.answers().answer(true);
+    form->button(QStringLiteral("btPrintAndSave"))->click();
+    EXPECT_TRUE(home.answers().sawMessage(QStringLiteral("你需要安装打印机才能打印！\r要把这张票据打印到PDF文件吗？")));
+    ASSERT_TRUE(QFile::exists(pdf)) << home.answers().messages().join(u'|').toStdString();
+    EXPECT_EQ(home.db().scalar(QStringLiteral("select count(*) from DataZPTable"))->toInt(), 0);
+
+    QStringList texts;
+    for (const Word &w : pdfWords(pdf))
+        texts << w.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("玖仟元整"))) << texts.join(u' ').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("华东贸易有限公司")));
+
+    // The button itself, over a file that is there already: replaced whole.
+    form->setText(QStringLiteral("zdInComp"), QStringLiteral("西湖商行"));
+    EXPECT_TRUE(form->btPrintPdfClick());
+    texts.clear();
+    for (const Word &w : pdfWords(pdf))
+        texts << w.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("西湖商行")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("华东贸易有限公司")));
+    form->setPrintSurface(nullptr);
+    home.answers().answer(false);
 }

@@ -9,6 +9,7 @@
 #include "bills/PrintSurface.h"
 #include "bills/ui/BillFormBase.h"
 #include "core/IniFile.h"
+#include "core/ui/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -226,7 +228,9 @@ TEST_F(BillFormTest, KeepsItsPlaceInConfigIni)
         TestForm form(home.ctx());
         ASSERT_TRUE(form.openDefaultTemplate());
         form.show();
-        EXPECT_EQ(form.pos(), QPoint(120, 80));
+        // The saved place, kept on the screen (the test screen is smaller than the form).
+        EXPECT_EQ(form.pos(), keepOnScreen(QPoint(120, 80), form.frameGeometry().size(),
+                                           form.screen()->availableGeometry()));
         EXPECT_TRUE(form.barAtBottom());
         EXPECT_EQ(form.btUpOrDown->text(), QStringLiteral("上"));
         EXPECT_GT(form.toolBarCheck->y(), form.panelCheckArea->y());

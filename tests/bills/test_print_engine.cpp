@@ -344,6 +344,13 @@ TEST_F(PrintEngineTest, NothingIsPrintedWithoutTheGoAhead)
     EXPECT_TRUE(home.answers().sawMessage(QStringLiteral("你需要安装打印机才能打印！")));
     surface.setHasPrinter(true);
 
+    // A printer chosen earlier and gone since is never replaced by another one.
+    surface.setMissingPrinterName(QStringLiteral("Office-1"));
+    EXPECT_EQ(runJob(QStringLiteral("工行")), PrepareResult::NoPrinter);
+    EXPECT_TRUE(home.answers().lastMessage().contains(QStringLiteral("Office-1")));
+    EXPECT_TRUE(surface.jobs().empty());
+    surface.setMissingPrinterName({});
+
     home.ctx().PopPrinterSetup = true;
     engine.setSetupHook([](PrintSurface &) { return SetupAnswer::Cancelled; });
     EXPECT_EQ(runJob(QStringLiteral("工行")), PrepareResult::Cancelled);
@@ -352,7 +359,7 @@ TEST_F(PrintEngineTest, NothingIsPrintedWithoutTheGoAhead)
 
     EXPECT_EQ(engine.PrintPrepare(kCheque, 99, QStringLiteral("工行")), PrepareResult::TemplateMissing);
     EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("Err:\"\"没有进行初始化，无法取得整体打印偏移量！"));
-    EXPECT_FALSE(home.ctx().PrinterSetupConfirmed);
+    EXPECT_FALSE(engine.goAhead());
 
     // A set-up dialog that cannot open is reported and the print goes ahead.
     engine.setSetupHook([](PrintSurface &) { return SetupAnswer::Failed; });
@@ -365,7 +372,7 @@ TEST_F(PrintEngineTest, NothingIsPrintedWithoutTheGoAhead)
     EXPECT_EQ(job.paperWidth, 2400);
     EXPECT_EQ(job.paperHeight, 800);
     EXPECT_TRUE(job.ended);
-    EXPECT_FALSE(home.ctx().PrinterSetupConfirmed);
+    EXPECT_FALSE(engine.goAhead());
 
     // A job that cannot start is reported and nothing follows.
     surface.setFailBegin(true);
@@ -373,7 +380,7 @@ TEST_F(PrintEngineTest, NothingIsPrintedWithoutTheGoAhead)
     EXPECT_EQ(engine.PrintPrepare(kCheque, 1, QStringLiteral("工行")), PrepareResult::Ready);
     EXPECT_FALSE(engine.PrinterTransBegin(3));
     EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("打印出错，请检查打印机是否可用！"));
-    EXPECT_FALSE(home.ctx().PrinterSetupConfirmed);
+    EXPECT_FALSE(engine.goAhead());
 }
 
 TEST_F(PrintEngineTest, CopiesAndPagesOfABatch)

@@ -95,7 +95,7 @@ TEST_F(CliPrintTest, ValuesLandWhereTheTemplateSays)
 {
     QFile values(home.path() + QStringLiteral("/values.json"));
     ASSERT_TRUE(values.open(QIODevice::WriteOnly));
-    values.write(R"({"zdPJBH": "NO12345", "zdAcct": 789, "zdHidden": "不印"})");
+    values.write(R"({"zdPJBH": "NO12345", "zdAcct": "789", "zdHidden": "不印"})");
     values.close();
     const ProcessResult r = print({"--kind", "zp", "--set", "zdInComp=上海测试公司", "--values", values.fileName(),
                                    "--pdf", out});

@@ -142,16 +142,6 @@ TEST(TextRoutines, NormaliseFormatSplitAndTests)
     EXPECT_FALSE(isDigitText(u"12 "));
 }
 
-TEST(TextRoutines, TenthsOfMillimetreToPixels)
-{
-    EXPECT_EQ(tenthMmToPixels(254, 300), 300);
-    EXPECT_EQ(tenthMmToPixels(100, 96), 38);
-    EXPECT_EQ(tenthMmToPixels(5, 360), 7);
-    EXPECT_EQ(tenthMmToPixels(-5, 360), -7);
-    EXPECT_EQ(tenthMmToPixels(2032, 1200), 9600);
-    EXPECT_EQ(tenthMmToPixels(127, 203), 102); // 101.5 rounds up
-}
-
 TEST(TextRoutines, GbkWidths)
 {
     EXPECT_EQ(textWidthBytes(u"支票a1"), 6);
@@ -161,7 +151,7 @@ TEST(TextRoutines, GbkWidths)
     EXPECT_EQ(leftByGbkBytes(QStringLiteral("支票ab"), 3), QStringLiteral("支"));
 }
 
-TEST(Files, ListAndCopy)
+TEST(Files, List)
 {
     QTemporaryDir dir;
     for (const char *name : {"b.JPG", "a.jpg", "c.txt"}) {
@@ -172,14 +162,6 @@ TEST(Files, ListAndCopy)
     QDir(dir.path()).mkdir("sub.jpg");
     EXPECT_EQ(listFiles(dir.path(), "*.jpg"), QStringList({"a.jpg", "b.JPG"}));
     EXPECT_TRUE(listFiles(dir.filePath("missing"), "*").isEmpty());
-
-    EXPECT_TRUE(copyFile(dir.filePath("c.txt"), dir.filePath("a.jpg")));
-    QFile copied(dir.filePath("a.jpg"));
-    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copied.readAll(), QByteArray("c.txt"));
-    QString err;
-    EXPECT_FALSE(copyFile(dir.filePath("none"), dir.filePath("x"), &err));
-    EXPECT_FALSE(err.isEmpty());
 }
 
 TEST(Cipher, KnownVectorsAndRoundTrip)

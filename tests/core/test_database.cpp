@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,80 @@ TEST(Database, PathIsSetOnce)
     db.close();
     ASSERT_TRUE(db.open(dir.filePath("b.db")));
     EXPECT_EQ(db.path(), dir.filePath("a.db"));
+}
+
+TEST(Database, TwoDatabasesAtOnceEachKeepTheirOwnFile)
+{
+    // Two program folders open at the same time, each with its default connection name.
+    TempHome first, second;
+    first.db().exec("delete from coins");
+    second.db().exec("delete from coins");
+    ASSERT_TRUE(first.db().exec("insert into coins(币种, 缩写) values('人民币','￥')"));
+    ASSERT_TRUE(second.db().exec("insert into coins(币种, 缩写) values('美元','$')"));
+    EXPECT_NE(first.db().connectionName(), second.db().connectionName());
+    EXPECT_EQ(first.db().column("select 币种 from coins"), QStringList({"人民币"}));
+    EXPECT_EQ(second.db().column("select 币种 from coins"), QStringList({"美元"}));
+
+    // Closing one leaves the other on its own file; a database opened later gets its own too.
+    const QString gone = second.db().connectionName();
+    second.ctx().close();
+    EXPECT_FALSE(QSqlDatabase::contains(gone));
+    EXPECT_EQ(first.db().column("select 币种 from coins"), QStringList({"人民币"}));
+    Database sample("main");
+    ASSERT_TRUE(sample.open(first.ctx().paths().sampleDatabaseFile()));
+    EXPECT_FALSE(sample.tableExists("coins"));
+    EXPECT_TRUE(first.db().tableExists("coins"));
+}
+
+TEST(Database, ReadsReportTheirErrors)
+{
+    TempHome home;
+    Database &db = home.db();
+    ASSERT_TRUE(db.exec("alter table coins rename to coins_gone"));
+    QString err;
+    EXPECT_TRUE(db.column("select 币种 from coins", {}, &err).isEmpty());
+    EXPECT_TRUE(err.contains("coins")) << err.toStdString();
+    err.clear();
+    EXPECT_FALSE(db.scalar("select count(*) from coins", {}, &err));
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_TRUE(db.records("select * from coins", {}, &err).isEmpty());
+    EXPECT_FALSE(err.isEmpty());
+    // An empty result is not an error.
+    err.clear();
+    EXPECT_FALSE(db.scalar("select 币种 from coins_gone where 1=0", {}, &err));
+    EXPECT_TRUE(db.column("select 币种 from coins_gone where 1=0", {}, &err).isEmpty());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+}
+
+TEST(Database, DeleteByKeysIsOneTransactionAcrossSlices)
+{
+    TempHome home;
+    Database &db = home.db();
+    db.exec("delete from DataZPTable");
+    QVariantList keys;
+    ASSERT_TRUE(db.transaction([&](QString *e) {
+        for (int i = 0; i < 1200; ++i)
+            if (!db.exec("insert into DataZPTable(票据编号) values(?)", {QString::number(i)}, e))
+                return false;
+        return true;
+    }));
+    for (const QString &k : db.column("select 票据编号 from DataZPTable order by 流水号"))
+        keys << k;
+    keys << "x') or ('1'='1"; // a key is a value, never part of the statement
+    // A row of the last slice refuses to go: nothing of the earlier slices is deleted either.
+    ASSERT_TRUE(db.exec("create trigger keep_one before delete on DataZPTable when old.票据编号='1100' "
+                        "begin select raise(abort, 'kept'); end"));
+    int deleted = -1;
+    QString err;
+    EXPECT_FALSE(db.deleteByKeys("DataZPTable", "票据编号", keys, &deleted, &err));
+    EXPECT_TRUE(err.contains("kept")) << err.toStdString();
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(db.scalar("select count(*) from DataZPTable")->toInt(), 1200);
+
+    ASSERT_TRUE(db.exec("drop trigger keep_one"));
+    EXPECT_TRUE(db.deleteByKeys("DataZPTable", "票据编号", keys, &deleted, &err));
+    EXPECT_EQ(deleted, 1200);
+    EXPECT_EQ(db.scalar("select count(*) from DataZPTable")->toInt(), 0);
+    EXPECT_FALSE(db.deleteByKeys("DataZPTable\"", "票据编号", keys, &deleted, &err));
 }

@@ -4,6 +4,9 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSqlQueryModel>
@@ -48,9 +51,9 @@ TEST(Grid, FetchKeysOfTheSelection)
     EXPECT_TRUE(keys.isEmpty());
     f.select({3, 0});
     EXPECT_EQ(GridSelectedFetch(&f.grid, "票据编号", keys), 2);
-    EXPECT_EQ(keyListText(keys, "STR"), "'004','00123'");
+    EXPECT_EQ(keys, QVariantList({"004", "00123"}));
     GridSelectedFetch(&f.grid, "流水号", keys);
-    EXPECT_EQ(keyListText(keys, "NUM"), "4,1");
+    EXPECT_EQ(keys, QVariantList({4, 1}));
     EXPECT_EQ(GridSelectedFetch(&f.grid, "", keys), 0);
     EXPECT_TRUE(f.home.answers().lastMessage().endsWith("没有指定列名~"));
 }
@@ -83,6 +86,28 @@ TEST(Grid, DeleteTheWholeListFromAMiddleRow)
     EXPECT_EQ(GridDeleteCurrentList(&f.grid), 3);
     EXPECT_EQ(f.home.answers().lastMessage(), "3条记录删除成功！");
     EXPECT_EQ(f.count(), 2);
+}
+
+TEST(Grid, AFailedQueryEmptiesTheGridAndSaysWhy)
+{
+    GridFixture f;
+    ASSERT_EQ(f.grid.rowCount(), 5);
+    QString err;
+    EXPECT_FALSE(f.grid.openQuery("select * from NoSuchTable", {}, &err));
+    EXPECT_TRUE(err.contains("NoSuchTable")) << err.toStdString();
+    EXPECT_EQ(f.grid.rowCount(), 0); // no stale rows from the last listing
+}
+
+TEST(Grid, AFailedDeleteDeletesNothingAndSaysSo)
+{
+    GridFixture f;
+    f.home.db().exec("create trigger keep_004 before delete on DataZPTable when old.票据编号='004' "
+                     "begin select raise(abort, 'kept'); end");
+    f.select({0, 3});
+    f.home.answers().answer(true);
+    EXPECT_EQ(GridSelectedDelete(&f.grid, "票据"), 0);
+    EXPECT_TRUE(f.home.answers().lastMessage().startsWith("删除失败，错误=")) << f.home.answers().lastMessage().toStdString();
+    EXPECT_EQ(f.count(), 5);
 }
 
 TEST(Grid, WidthsAreKeptAndExportFollowsTheColumns)
@@ -121,4 +146,66 @@ TEST(Grid, ComboBoxDeleteByTextRemovesEveryExactMatch)
     ComboBoxDeleteByText(&box, "货款");
     EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(box.itemText(1), "货款 ");
+}
+
+TEST(Grid, ColumnsFitTheirContentUnlessAWidthIsSavedOrDragged)
+{
+    GridFixture f;
+    const QString payee = QStringLiteral("杭州市西湖区文三路电子信息科技有限公司");
+    const QString purpose = QString(80, QChar(u'货')); // longer than any column should grow
+    f.home.db().exec("update DataZPTable set 收款人全称=?, 用途=? where 票据编号='004'", {payee, purpose});
+    f.grid.setObjectName("DBGrid1");
+    f.grid.setWidthSection("TfmSearch_ZP");
+    f.grid.setStretchColumn("收款人全称");
+    f.grid.setMaxFittedWidth(300);
+    const QString sql = "select 流水号, 收款人全称, 用途, 出票人账号 from DataZPTable order by 流水号";
+    ASSERT_TRUE(f.grid.openQuery(sql));
+    const QFontMetrics fm(f.grid.font());
+    QHeaderView *header = f.grid.horizontalHeader();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(f.grid.columnWidth(c), header->sectionSizeHint(c)) << c; // no header is cut
+    EXPECT_GT(f.grid.columnWidth(1), fm.horizontalAdvance(payee));
+    EXPECT_GT(f.grid.columnWidth(3), fm.horizontalAdvance("6222020200112233445"));
+    EXPECT_EQ(f.grid.columnWidth(2), 300);
+    EXPECT_FALSE(f.grid.widthsChanged());
+
+    // Shown wider than its columns, the payee column takes the rest; it shrinks back with the grid
+    // but never below its content.
+    const int fitted = f.grid.columnWidth(1);
+    f.grid.resize(1400, 300);
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    int total = 0;
+    for (int c = 0; c < 4; ++c)
+        total += f.grid.columnWidth(c);
+    EXPECT_EQ(total, f.grid.viewport()->width());
+    f.grid.resize(300, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(f.grid.columnWidth(1), fitted);
+    EXPECT_FALSE(f.grid.widthsChanged());
+
+    // A dragged width is the clerk's: kept through a new listing; once saved it wins over fitting.
+    f.grid.setColumnWidth(1, 90);
+    EXPECT_TRUE(f.grid.widthsChanged());
+    f.grid.resize(1400, 300);
+    ASSERT_TRUE(f.grid.refresh());
+    EXPECT_EQ(f.grid.columnWidth(1), 90);
+    GridColsWidthSave(f.home.ctx(), &f.grid, "TfmSearch_ZP");
+    DbGrid again(f.home.ctx());
+    again.setObjectName("DBGrid1");
+    again.setWidthSection("TfmSearch_ZP");
+    again.setStretchColumn("收款人全称");
+    ASSERT_TRUE(again.openQuery(sql));
+    EXPECT_EQ(again.columnWidth(1), 90);
+    EXPECT_FALSE(again.widthsChanged());
+}
+
+TEST(Grid, EveryListingIsAnnouncedAFailedOneToo)
+{
+    GridFixture f;
+    QSignalSpy listed(&f.grid, &DbGrid::listed);
+    EXPECT_TRUE(f.grid.refresh());
+    EXPECT_FALSE(f.grid.openQuery("select * from NoSuchTable"));
+    EXPECT_EQ(listed.count(), 2);
+    EXPECT_EQ(f.grid.rowCount(), 0);
 }

@@ -2,12 +2,50 @@
 #include "core/Lookups.h"
 #include "core/Printers.h"
 #include "core/Users.h"
+#include "core/ui/Tfm_Main.h"
+#include "core/ui/TfrmUserLogin.h"
 #include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace quillet;
 using quillet::test::TempHome;
+
+namespace {
+
+Tfm_Main::Options smallScreen()
+{
+    Tfm_Main::Options o;
+    o.screen = QSize(1280, 800);
+    o.printers = QStringList{"PDF"};
+    return o;
+}
+
+// Runs `body` on the modal window the next call opens; a call that opens none fails the test.
+void onNextModal(std::function<void(QWidget *)> body)
+{
+    QTimer::singleShot(0, [body] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            ADD_FAILURE() << "no modal window was shown";
+            return;
+        }
+        body(w);
+        if (w->isVisible())
+            w->close();
+    });
+}
+
+} // namespace
 
 TEST(Lookups, ProvincesCitiesPartiesGroups)
 {
@@ -125,4 +163,124 @@ TEST(Users, Login)
     EXPECT_EQ(login(ctx, "cl'erk", "pa ss"), LoginResult::Ok);    // "'" is removed
     db.exec("insert into UserTable(UserName,Passwd,RoleName) values('admin','','x')");
     EXPECT_EQ(login(ctx, "admin", ""), LoginResult::Wrong); // two matching rows
+}
+
+TEST(Lookups, ADatabaseErrorIsReportedNotReadAsNothing)
+{
+    TempHome home;
+    Database &db = home.db();
+    db.exec("insert into CKPersonalInfoTable(全称,助记码,分组,省,单位类型,开户行账号) "
+            "values('甲公司','JGS','客户','广东','往来单位','1')");
+    db.exec("insert into CKPersonalInfoTable(全称,分组) values('本公司','默认出票人')");
+    db.exec("insert into DMTable2(类型,一级代码,二级代码) values('省市','广东省','深圳市')");
+    const std::function<bool(QString *)> lookups[] = {
+        [&](QString *e) { return !findPersonByName(db, "甲公司", e); },
+        [&](QString *e) { return !findPersonByTrimmedName(db, " 甲公司 ", e); },
+        [&](QString *e) { return !findPersonByInputCode(db, "JG%", e); },
+        [&](QString *e) { return !findPersonByNameAndAcct(db, "甲公司", "1", e); },
+        [&](QString *e) { return !loadDefaultIssuer(db, e); },
+        [&](QString *e) { TPerson p; p.ID = 1; return loadPersonByID(db, p, e) == -1; },
+        [&](QString *e) { return loadCompanyList(db, "往来单位", e).isEmpty(); },
+        [&](QString *e) { return loadPersonTableGroupList(db, e).isEmpty(); },
+        [&](QString *e) { return loadPersonTableProvinceList(db, e).isEmpty(); },
+        [&](QString *e) { return loadProvinces(db, e).isEmpty(); },
+        [&](QString *e) { return loadCitysByProvince(db, "广东省", e).isEmpty(); },
+        [&](QString *e) { return loadDictionaryValues(db, "国家", 0, e).isEmpty(); },
+        [&](QString *e) { return loadMoneyTypeList(db, e).isEmpty(); },
+        [&](QString *e) { return getMoneyCodeByName(db, "人民币", e).isEmpty(); },
+    };
+    db.exec("insert into CKPersonalInfoTable(全称,开户银行) values(' 乙公司  ','工行')");
+    EXPECT_EQ(findPersonByTrimmedName(db, "乙公司")->Bank, "工行");
+    EXPECT_FALSE(findPersonByTrimmedName(db, "  "));
+    // With the tables in place each finds something and reports no error.
+    db.exec("insert into DMTable(DMName,DMValue,CheckTypeID) values('国家','中国',0)");
+    for (size_t i = 0; i < std::size(lookups); ++i) {
+        QString err;
+        EXPECT_FALSE(lookups[i](&err)) << i;
+        EXPECT_TRUE(err.isEmpty()) << i << err.toStdString();
+    }
+    for (const char *table : {"CKPersonalInfoTable", "DMTable2", "DMTable", "coins"})
+        ASSERT_TRUE(db.exec(QStringLiteral("alter table %1 rename to %1_gone").arg(QLatin1String(table))));
+    for (size_t i = 0; i < std::size(lookups); ++i) {
+        QString err;
+        EXPECT_TRUE(lookups[i](&err)) << i;
+        EXPECT_FALSE(err.isEmpty()) << i;
+    }
+}
+
+TEST(Users, TheLoginGateFailsClosed)
+{
+    TempHome home;
+    AppContext &ctx = home.ctx();
+    Database &db = ctx.db();
+    db.exec("delete from UserTable");
+    QString err;
+    EXPECT_EQ(loginGate(ctx, &err), LoginGate::NotRequired); // option off
+    ctx.setOption(Option::NeedLogin, true);
+    EXPECT_EQ(loginGate(ctx, &err), LoginGate::NotRequired); // nobody who could log in
+    db.exec("insert into UserTable(UserName,Passwd,RoleName) values('张三','','录单员')");
+    EXPECT_EQ(loginGate(ctx, &err), LoginGate::Required); // the context's copy was never loaded
+    EXPECT_TRUE(err.isEmpty());
+
+    ASSERT_TRUE(db.exec("alter table UserTable rename to UserTable_gone"));
+    EXPECT_EQ(loginGate(ctx, &err), LoginGate::Error);
+    EXPECT_TRUE(err.contains("UserTable")) << err.toStdString();
+    err.clear();
+    EXPECT_EQ(login(ctx, "张三", "", &err), LoginResult::DatabaseError);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(ctx.CurrentUserName.isEmpty());
+    EXPECT_FALSE(ctx.LoggedIn);
+    ASSERT_TRUE(db.exec("alter table UserTable_gone rename to UserTable"));
+
+    // An option that cannot be read does not mean "no login".
+    ctx.NeedLogin = false;
+    ASSERT_TRUE(db.exec("alter table configtable rename to configtable_gone"));
+    err.clear();
+    EXPECT_EQ(loginGate(ctx, &err), LoginGate::Error);
+    EXPECT_TRUE(err.contains("configtable")) << err.toStdString();
+}
+
+TEST(Users, ABrokenUserTableEndsTheStartWithAMessage)
+{
+    TempHome home;
+    AppContext &ctx = home.ctx();
+    ctx.setOption(Option::NeedLogin, true);
+    ctx.db().exec("insert into UserTable(UserName,Passwd,RoleName) values('张三','','录单员')");
+    ASSERT_TRUE(ctx.db().exec("alter table UserTable rename to UserTable_gone"));
+    Tfm_Main main(ctx, smallScreen());
+    main.setBillForm("m_new_cdhp", [](Tfm_Main &) -> QWidget * { return new QWidget; });
+    EXPECT_FALSE(main.startUp()); // no login window: nobody can be let in
+    EXPECT_EQ(main.openChildCount(), 0);
+    EXPECT_FALSE(ctx.LoggedIn);
+    const QString said = home.answers().lastMessage();
+    EXPECT_TRUE(said.startsWith(kDatabaseAccessError)) << said.toStdString();
+    EXPECT_TRUE(said.contains("UserTable")) << said.toStdString();
+    EXPECT_TRUE(ctx.debugIni().toText().contains(kDatabaseAccessError)); // also written to Debug.ini
+}
+
+TEST(Users, TheLoginWindowShowsADatabaseErrorAndLetsNobodyIn)
+{
+    TempHome home;
+    AppContext &ctx = home.ctx();
+    ctx.setOption(Option::NeedLogin, true);
+    ctx.db().exec("insert into UserTable(UserName,Passwd,RoleName) values('张三','','录单员')");
+    Tfm_Main main(ctx, smallScreen());
+    // The table goes away while the login window is open.
+    onNextModal([&](QWidget *login) {
+        ASSERT_EQ(login->objectName(), "TfrmUserLogin");
+        ASSERT_TRUE(ctx.db().exec("alter table UserTable rename to UserTable_gone"));
+        login->findChild<QPushButton *>("btLogin")->click();
+        EXPECT_TRUE(home.answers().lastMessage().startsWith("密码或用户名输入错误~"));
+        EXPECT_TRUE(home.answers().lastMessage().contains("UserTable"));
+        EXPECT_TRUE(login->isVisible()); // the window stays open
+        login->findChild<QPushButton *>("btCancel")->click();
+    });
+    EXPECT_FALSE(main.startUp());
+    EXPECT_FALSE(ctx.LoggedIn);
+
+    // Opened over the broken table, the window says so instead of listing nobody.
+    home.answers().clear();
+    TfrmUserLogin window(ctx);
+    EXPECT_EQ(window.findChild<QComboBox *>("cbUserName")->count(), 0);
+    EXPECT_TRUE(home.answers().lastMessage().startsWith(kDatabaseAccessError));
 }

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -95,7 +96,7 @@ TEST(MainWindow, CommandTableCaptionsAndHiddenShortcuts)
     EXPECT_EQ(main.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_EQ(main.statusPanel(0)->text(), "系统已就绪");
     EXPECT_EQ(main.statusPanel(1)->text(), "建议分辨率:1024x768以上");
-    EXPECT_EQ(main.statusPanel(4)->text(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(main.statusPanel(4)->text(), QDir::toNativeSeparators(home.ctx().getRunPath())); // the program folder
     // The installation is recorded at start.
     EXPECT_EQ(home.ctx().registry().read("RunPath"), home.ctx().getRunPath());
 }
@@ -234,7 +235,7 @@ TEST(MainWindow, LoginComesBeforeInputWhenRequired)
     EXPECT_EQ(home.ctx().CurrentRole, "录单员");
 }
 
-TEST(MainWindow, ArchivePathEndsTheProgram)
+TEST(MainWindow, DollarInThePathIsNoArchiveOnLinux)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Rar$EX01");
@@ -243,9 +244,11 @@ TEST(MainWindow, ArchivePathEndsTheProgram)
     ctx.setRegistryFile(dir.filePath("reg.ini"));
     ASSERT_TRUE(ctx.open());
     Tfm_Main main(ctx, screen(1280, 800));
-    EXPECT_FALSE(main.startUp());
-    EXPECT_TRUE(answers.lastMessage().startsWith("请不要从压缩包中直接运行软件"));
-    EXPECT_TRUE(answers.lastMessage().contains("QuilletV9.28\\，再运行）"));
+    EXPECT_TRUE(main.startUp());
+    EXPECT_TRUE(answers.messages().isEmpty());
+    // The archive message is kept for the Windows archivers' temporary folders.
+    EXPECT_TRUE(main.archiveMessage().startsWith("请不要从压缩包中直接运行软件"));
+    EXPECT_TRUE(main.archiveMessage().contains("QuilletV9.28\\，再运行）"));
 }
 
 TEST(MainWindow, OptionsFollowWhatIsStored)

@@ -96,12 +96,19 @@ TEST(Persons, LookupsFindTheFirstMatchingRowWhateverTheText)
         }
     }
 
-    // A database failure gives nothing rather than an error.
+    // A database failure finds nothing and says why; a plain miss leaves the error empty.
+    QString error;
+    EXPECT_FALSE(findPersonByName(db, "nobody", &error));
+    EXPECT_TRUE(error.isEmpty());
     ASSERT_TRUE(db.exec("drop table CKPersonalInfoTable"));
     EXPECT_FALSE(findPersonByName(db, "O'Brien 公司"));
+    EXPECT_FALSE(findPersonByName(db, "O'Brien 公司", &error));
+    EXPECT_TRUE(error.contains("CKPersonalInfoTable")) << error.toStdString();
     TPerson p;
     p.ID = obrien;
-    EXPECT_EQ(loadPersonByID(db, p), -1);
+    error.clear();
+    EXPECT_EQ(loadPersonByID(db, p, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Persons, LoadAndSaveKeepEveryFieldAndTheKey)
@@ -271,6 +278,35 @@ TEST(Persons, RememberPersonPicksTheRowByTheFirstRuleThatApplies)
     rememberPerson(home.ctx(), &stored, dialog);
     EXPECT_TRUE(home.answers().lastMessage().startsWith("添加更新失败，Error=")) << home.answers().lastMessage().toStdString();
     EXPECT_TRUE(home.answers().lastMessage().contains("locked"));
+
+    // A look-up that fails shows the error, not a dialog that could store the party twice.
+    ASSERT_TRUE(db.exec("alter table CKPersonalInfoTable rename to gone"));
+    rememberPerson(home.ctx(), &form, dialog);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(home.answers().lastMessage().startsWith(kDatabaseAccessError)) << home.answers().lastMessage().toStdString();
+}
+
+TEST(Persons, DeletePartiesOfOneKindOrAll)
+{
+    TempHome home;
+    Database &db = emptyBook(home);
+    for (const auto &[name, kind] : {std::pair{"甲", "我方单位"}, std::pair{"乙", "往来单位"}, std::pair{"丙", "往来单位"}}) {
+        TPerson p = party(name);
+        p.AcountType = kind;
+        store(db, p);
+    }
+    int deleted = 0;
+    QString error;
+    ASSERT_TRUE(deletePersons(db, "往来单位' or '1'='1", &deleted, &error));
+    EXPECT_EQ(deleted, 0);
+    ASSERT_TRUE(deletePersons(db, PersonKind::Counterparty, &deleted, &error));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(loadCompanyList(db, {}), QStringList({"甲"}));
+    ASSERT_TRUE(deletePersons(db, {}, &deleted, &error));
+    EXPECT_EQ(deleted, 1);
+    ASSERT_TRUE(db.exec("alter table CKPersonalInfoTable rename to gone"));
+    EXPECT_FALSE(deletePersons(db, {}, &deleted, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Persons, ProvinceGroupAndNameListsLeaveOutBlanks)
@@ -291,9 +327,9 @@ TEST(Persons, ProvinceGroupAndNameListsLeaveOutBlanks)
         store(db, p);
     }
     db.exec("insert into CKPersonalInfoTable(全称) values('己')"); // NULL province and group
-    EXPECT_EQ(personProvinces(db), QStringList({"北京市", "广东省"}));
-    EXPECT_EQ(personGroups(db), QStringList({"供应商", "客户A"}));
-    EXPECT_EQ(personNamesOfKind(db, PersonKind::Own), QStringList({"乙", "戊"}));
+    EXPECT_EQ(loadPersonTableProvinceList(db), QStringList({"北京市", "广东省"}));
+    EXPECT_EQ(loadPersonTableGroupList(db), QStringList({"供应商", "客户A"}));
+    EXPECT_EQ(loadCompanyList(db, PersonKind::Own), QStringList({"乙", "戊"}));
 }
 
 TEST(ReceiverList, PartiesBecomeBatchRowsAndBack)
@@ -326,7 +362,8 @@ TEST(ReceiverList, PartiesBecomeBatchRowsAndBack)
     empty.Phone = "1";
     EXPECT_EQ(addReceiverAndGoods(db, &empty, &error), 0);
     EXPECT_EQ(addReceiverAndGoods(db, nullptr, &error), 0);
-    EXPECT_FALSE(loadReceiverByID(db, id + 1));
+    EXPECT_FALSE(loadReceiverByID(db, id + 1, &error));
+    EXPECT_TRUE(error.isEmpty());
 
     // Column names come only from the table.
     EXPECT_EQ(appendReceiverRow(db, {{"重量", "1.5"}, {"全称) values('x'); drop table ReceiverList; --", "y"}}, &error), -1);
@@ -334,4 +371,9 @@ TEST(ReceiverList, PartiesBecomeBatchRowsAndBack)
     EXPECT_GT(appendReceiverRow(db, {{"重量", "1.5"}, {"批打分组", "第二批"}}, &error), id);
     EXPECT_EQ(receiverColumns().size(), 32);
     EXPECT_FALSE(receiverColumns().contains("ID"));
+
+    ASSERT_TRUE(db.exec("alter table ReceiverList rename to gone"));
+    error.clear();
+    EXPECT_FALSE(loadReceiverByID(db, id, &error));
+    EXPECT_FALSE(error.isEmpty());
 }

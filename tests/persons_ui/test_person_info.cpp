@@ -2,6 +2,8 @@
 
 #include "PersonsUiFixture.h"
 
+#include "core/PartyDialogs.h"
+#include "core/ui/Tfm_Main.h"
 #include "express/persons/DAOPerson.h"
 #include "express/persons/ui/AddressBook.h"
 #include "express/persons/ui/Tfrm_PersonInfo.h"
@@ -203,4 +205,60 @@ TEST(PersonInfo, RememberPersonPrefillsTheDialogFromTheFirstMatch)
     EXPECT_EQ(b.count(), 2);
     // The dialog is kept by its owner for the next use.
     EXPECT_EQ(personInfoDialog(b.home.ctx(), &owner), owner.findChild<Tfrm_PersonInfo *>());
+}
+
+TEST(PersonInfo, AListThatCannotLoadIsToldOnceAShowing)
+{
+    Book b;
+    ASSERT_TRUE(b.home.db().exec("alter table DMTable2 rename to gone"));
+    Tfrm_PersonInfo d(b.home.ctx());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto *province = d.findChild<QComboBox *>("edtProvince");
+    auto *zipcode = d.findChild<QWidget *>("edtZipcode");
+    // Entering the box again (as closing a real message box does) does not tell it again.
+    for (int i = 0; i < 3; ++i) {
+        province->setFocus();
+        QTRY_VERIFY(province->hasFocus());
+        zipcode->setFocus();
+    }
+    ASSERT_EQ(b.home.answers().messages().size(), 1);
+    EXPECT_TRUE(b.home.answers().lastMessage().startsWith(kDatabaseAccessError));
+    EXPECT_TRUE(b.home.answers().lastMessage().contains("DMTable2"));
+
+    d.hide();
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    zipcode->setFocus();
+    province->setFocus();
+    QTRY_VERIFY(province->hasFocus());
+    EXPECT_EQ(b.home.answers().messages().size(), 2);
+}
+
+TEST(PersonInfo, TheBillFormsReachTheDialogThroughTheCoreHook)
+{
+    Book b;
+    b.add(party("天河商行", PersonKind::Own));
+    setRememberPartyHook({});
+    TPerson fromBill;
+    fromBill.Name = "新客户";
+    fromBill.AcountType = PersonKind::Counterparty;
+    EXPECT_FALSE(rememberPartyInDialog(b.home.ctx(), nullptr, &fromBill));
+    EXPECT_EQ(b.home.answers().lastMessage(), Tfm_Main::notAvailableMessage());
+
+    installPartyRecordDialog();
+    QWidget owner;
+    whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<Tfrm_PersonInfo *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->parentWidget(), &owner);
+        EXPECT_EQ(d->person().Name, "新客户");
+        EXPECT_EQ(d->person().ID, 0);
+        click(d, "btSaveClose");
+    });
+    EXPECT_TRUE(rememberPartyInDialog(b.home.ctx(), &owner, &fromBill));
+    EXPECT_EQ(b.count("全称='新客户' and 单位类型='往来单位'"), 1);
+    setRememberPartyHook({});
 }

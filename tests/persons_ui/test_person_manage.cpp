@@ -2,6 +2,7 @@
 
 #include "PersonsUiFixture.h"
 
+#include "core/Lookups.h"
 #include "core/ui/DbGrid.h"
 #include "core/ui/Tfm_Main.h"
 #include "express/persons/DAOPerson.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillet;
 using namespace quillet::test;
@@ -406,4 +410,254 @@ TEST(PersonManage, DeletingListedAndAllAsksFirst)
     EXPECT_EQ(b.home.answers().asked().front().caption, "提醒");
     EXPECT_EQ(b.count(), 1);
     EXPECT_EQ(b.count("全称='我方一'"), 1);
+}
+
+TEST(PersonManage, ADatabaseErrorIsShownInsteadOfAnEmptyList)
+{
+    Book b;
+    b.add(party("甲方公司", Own, "广东省"));
+    {
+        Tfm_PersonManage w(b.home.ctx());
+        w.openFor({});
+        ASSERT_EQ(w.grid()->rowCount(), 1);
+        EXPECT_TRUE(b.home.answers().asked().empty());
+    }
+    ASSERT_TRUE(b.home.db().exec("alter table CKPersonalInfoTable rename to gone"));
+    Tfm_PersonManage w(b.home.ctx());
+    w.openFor({});
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    const QStringList said = b.home.answers().messages();
+    const auto told = std::count_if(said.begin(), said.end(), [](const QString &m) {
+        return m.startsWith(kDatabaseAccessError) && m.contains("CKPersonalInfoTable");
+    });
+    EXPECT_EQ(told, 1) << said.join(" | ").toStdString(); // the same error is told once an action
+    EXPECT_TRUE(b.home.ctx().debugIni().toText().contains(kDatabaseAccessError));
+
+    // A later action that fails tells it again: the error is not swallowed.
+    QTest::qWait(10);
+    b.home.answers().clear();
+    search(w, "甲");
+    EXPECT_TRUE(b.home.answers().lastMessage().startsWith(kDatabaseAccessError));
+}
+
+TEST(PersonManage, AClearAllThatFailsSaysWhy)
+{
+    Book b;
+    b.add(party("甲方公司", Own));
+    Tfm_PersonManage w(b.home.ctx());
+    w.openFor({});
+    ASSERT_TRUE(b.home.db().exec("create trigger keep before delete on CKPersonalInfoTable "
+                                 "begin select raise(abort, 'kept'); end"));
+    b.home.answers().answer(true).answer(true);
+    click(&w, "btClearAll");
+    EXPECT_EQ(b.count(), 1);
+    const QStringList said = b.home.answers().messages();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [](const QString &m) { return m.startsWith("清空失败！\n") && m.contains("kept"); }))
+        << said.join(" | ").toStdString();
+}
+
+namespace {
+
+// Adds a party named `name` through "添 加" of `w`, leaving the type box as the window set it.
+void addThroughDialog(QWidget *w, const QString &name)
+{
+    whenModal([name](QWidget *d) {
+        auto *dialog = qobject_cast<Tfrm_PersonInfo *>(d);
+        ASSERT_TRUE(dialog);
+        TPerson p = dialog->person();
+        p.Name = name;
+        dialog->setPerson(p);
+        click(dialog, "btSaveClose");
+    });
+    click(w, "btInsert");
+}
+
+QString currentName(const DbGrid *grid)
+{
+    const QList<int> rows = grid->selectedRowNumbers();
+    if (rows.size() != 1 || grid->currentIndex().row() != rows.front())
+        return QStringLiteral("<%1 rows selected>").arg(rows.size());
+    return grid->value(rows.front(), QStringLiteral("全称")).toString();
+}
+
+} // namespace
+
+TEST(PersonManage, APartyAddedFromThePayeePickerIsACounterpartyAndCanBePicked)
+{
+    Book b;
+    b.add(party("老客户", Other));
+    b.add(party("本公司", Own));
+    // Enter on the new row, selected after the save, picks it.
+    whenModal([](QWidget *w) {
+        auto *window = qobject_cast<Tfm_PersonManage *>(w);
+        ASSERT_TRUE(window);
+        addThroughDialog(window, "新收款人");
+        EXPECT_EQ(currentName(window->grid()), "新收款人");
+        EXPECT_EQ(window->grid()->rowCount(), 2);
+        QTest::keyClick(window->grid(), Qt::Key_Return);
+    });
+    const auto picked = pickPerson(b.home.ctx(), nullptr, Other, "选择收款单位");
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->Name, "新收款人");
+    EXPECT_EQ(picked->AcountType, Other);
+    EXPECT_TRUE(loadCompanyList(b.home.db(), PersonKind::Counterparty).contains("新收款人"));
+    EXPECT_FALSE(loadCompanyList(b.home.db(), PersonKind::Own).contains("新收款人")); // not offered as a drawer
+
+    // After a keyword search the picker's kind still decides; "选取" picks the current row.
+    whenModal([](QWidget *w) {
+        auto *window = qobject_cast<Tfm_PersonManage *>(w);
+        ASSERT_TRUE(window);
+        auto *select = window->findChild<QPushButton *>("btSelect");
+        ASSERT_TRUE(select && select->isVisible());
+        search(*window, "公司");
+        addThroughDialog(window, "分公司");
+        EXPECT_EQ(currentName(window->grid()), "分公司");
+        select->click();
+    });
+    const auto second = pickPerson(b.home.ctx(), nullptr, Own, {});
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->Name, "分公司");
+    EXPECT_EQ(second->AcountType, Own);
+
+    // Keyboard only: a keyword, Enter, Tab into the list, Enter picks the row in view.
+    whenModal([](QWidget *w) {
+        auto *window = qobject_cast<Tfm_PersonManage *>(w);
+        ASSERT_TRUE(window);
+        search(*window, "老客");
+        window->grid()->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        EXPECT_EQ(currentName(window->grid()), "老客户");
+        QTest::keyClick(window->grid(), Qt::Key_Enter);
+    });
+    const auto third = pickPerson(b.home.ctx(), nullptr, Other, {});
+    ASSERT_TRUE(third.has_value());
+    EXPECT_EQ(third->Name, "老客户");
+}
+
+TEST(PersonManage, AddingUnderAKindNodeSavesThatKind)
+{
+    Book b;
+    Tfm_PersonManage w(b.home.ctx());
+    w.openFor({});
+    EXPECT_FALSE(w.findChild<QPushButton *>("btSelect")->isVisibleTo(&w)); // the picker's only
+    const struct {
+        const char *node;
+        const char *name;
+        const QString type;
+    } cases[] = {{"往来单位", "客户甲", Other}, {"我方单位", "本厂", Own}, {"往来单位", "客户乙", Other}};
+    for (const auto &c : cases) {
+        w.TreeView1Click(node(w, QString::fromUtf8(c.node)));
+        addThroughDialog(&w, QString::fromUtf8(c.name));
+        const int row = rowOf(w.grid(), QString::fromUtf8(c.name));
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_EQ(w.grid()->value(row, "单位类型").toString(), c.type) << c.name;
+        EXPECT_EQ(currentName(w.grid()), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(w.findChild<QLabel *>("StatusPanel1")->text(), "系统共有[3]条.");
+
+    // Outside the picker, Enter on a row edits it, as a double click does.
+    whenModal([](QWidget *d) {
+        auto *dialog = qobject_cast<Tfrm_PersonInfo *>(d);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->person().Name, "客户乙");
+        EXPECT_GT(dialog->id(), 0);
+    });
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+}
+
+TEST(PersonManage, TheCountsFollowTheList)
+{
+    Book b;
+    b.add(party("唯一的单位", Own));
+    b.add(party("别家", Other));
+    Tfm_PersonManage w(b.home.ctx());
+    w.setSelectionMode(true);
+    w.openFor({});
+    auto *selected = w.findChild<QLabel *>("StatusPanel0");
+    auto *select = w.findChild<QPushButton *>("btSelect");
+    EXPECT_EQ(w.windowTitle(), "单位及客户资料管理(2)");
+
+    search(w, "唯一");
+    EXPECT_EQ(w.windowTitle(), "单位及客户资料管理(1)");
+    // Nothing chosen yet: Enter on the grid (the focus frame on a row) and "选取" pick nothing.
+    EXPECT_FALSE(select->isEnabled());
+    w.grid()->setCurrentIndex(w.grid()->model()->index(0, 1));
+    w.grid()->clearSelection();
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+    EXPECT_FALSE(w.pickedPerson().has_value());
+    w.grid()->selectRow(0);
+    EXPECT_TRUE(select->isEnabled());
+    EXPECT_EQ(selected->text(), "选中[1/1]条");
+    b.home.answers().answer(true);
+    click(&w, "btDelete");
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_EQ(w.windowTitle(), "单位及客户资料管理(0)");
+    EXPECT_EQ(selected->text(), "选中[0/0]条");
+    EXPECT_FALSE(select->isEnabled());
+
+    click(&w, "btRefresh");
+    EXPECT_EQ(w.windowTitle(), "单位、客户管理(0)");
+    click(&w, "btSelAll");
+    EXPECT_EQ(w.windowTitle(), "单位及客户资料管理(1)");
+    w.grid()->selectRow(0);
+
+    // A listing that fails leaves an empty list and counts that agree with it.
+    ASSERT_TRUE(b.home.db().exec("alter table CKPersonalInfoTable rename to gone"));
+    search(w, "别家");
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_EQ(w.windowTitle(), "单位及客户资料管理(0)");
+    EXPECT_EQ(selected->text(), "选中[0/0]条");
+}
+
+TEST(PersonManage, ColumnsFitTheNamesUnlessTheClerkSetTheirWidths)
+{
+    Book b;
+    const QString longName = "杭州市西湖区文三路电子信息科技股份有限公司";
+    TPerson p = party(longName, Other, "浙江省", "杭州市西湖区文三路 478 号华星时代广场 A 座 12 楼");
+    p.Contactor = "王";
+    b.add(p);
+    b.add(party("甲", Own));
+    const auto open = [&](Tfm_PersonManage &w) {
+        w.openFor({});
+        w.resize(1000, 600);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    };
+    const int nameColumn = [&] {
+        Tfm_PersonManage w(b.home.ctx());
+        open(w);
+        DbGrid *grid = w.grid();
+        const QFontMetrics fm(grid->font());
+        int total = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            total += grid->columnWidth(c);
+            // No header is cut (the sort mark included).
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+        }
+        const int name = grid->columnOf("全称");
+        EXPECT_GT(grid->columnWidth(name), fm.horizontalAdvance(longName));
+        EXPECT_GE(grid->columnWidth(grid->columnOf("联系人")), grid->horizontalHeader()->sectionSizeHint(grid->columnOf("联系人")));
+        // The name column takes the spare width, so the columns fill the grid.
+        EXPECT_GE(total, grid->viewport()->width());
+        w.close();
+        return name;
+    }();
+    // Fitted widths are not fixed in Config.ini by closing the window.
+    EXPECT_FALSE(b.home.ctx().OpenUserIniFile().contains("Tfm_PersonManage", "DBGrid1.W0"));
+
+    // A width the clerk drags survives a search and is kept when the window closes.
+    {
+        Tfm_PersonManage w(b.home.ctx());
+        open(w);
+        w.grid()->setColumnWidth(nameColumn, 90);
+        search(w, "杭州");
+        EXPECT_EQ(w.grid()->columnWidth(nameColumn), 90);
+        w.close();
+    }
+    Tfm_PersonManage w(b.home.ctx());
+    open(w);
+    EXPECT_EQ(w.grid()->columnWidth(nameColumn), 90);
 }

@@ -8,6 +8,11 @@ namespace quillet::test {
 
 TempHome::TempHome()
 {
+    // A question the test did not script is a fault of the test or of the window.
+    m_answers.setOnUnanswered([](const ScriptedAnswerer::Asked &asked) {
+        ADD_FAILURE() << "unanswered question: " << asked.text.toStdString() << " [" << asked.caption.toStdString()
+                      << "]";
+    });
     reopen();
 }
 

@@ -1,5 +1,6 @@
 #include "FormPainter.h"
 
+#include "WrapCheck.h"
 #include "core/content/ShippedContent.h"
 
 #include <QBuffer>
@@ -338,7 +339,7 @@ bool generateAll(const QString &outDir, const QString &formsFolder, const QStrin
     if (!forms)
         return false;
     for (const FormDescription &f : *forms) {
-        const QStringList problems = checkForm(f);
+        const QStringList problems = checkForm(f) + checkWrapWidths(f);
         if (!problems.isEmpty()) {
             if (error)
                 *error = f.source + QStringLiteral(": ") + problems.join(QStringLiteral("; "));

@@ -4,12 +4,13 @@
 // empties and the form's own texts. One shared form runs every kind from its entry here.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 namespace quillet {
 
-enum class BillControlType { Edit, Combo, Memo, Date, Tick, Circle };
+enum class BillControlType { Edit, Combo, Memo, Date, Tick, Circle, DateTime };
 
 struct BillControlDef {
     QString code; // the item code, also the control's name
@@ -25,6 +26,8 @@ enum class ColumnSource {
     Currency,     // the money name
     IssueDate,    // the date picker
     FreeTicks,    // captions of the ticked free tick boxes
+    AmountPart,   // one of several amounts summed into the bill's amount (`code`), plain
+    DueDate,      // a due date typed in words or figures (`code`), stored as a date
 };
 
 struct BillColumnDef {
@@ -32,6 +35,45 @@ struct BillColumnDef {
     ColumnSource source = ColumnSource::Control;
     QString code;
     bool onlyWhenShown = false; // a hidden box leaves the column as it was
+};
+
+// A group of tick boxes stored as one column: the caption of the first ticked one.
+struct TickChoiceDef {
+    QString code;    // the tick box
+    QString caption; // what the column stores
+    QString valueCode; // a box whose value goes with this choice (TickGroupValue), or empty
+};
+struct TickGroupDef {
+    QString column;
+    QList<TickChoiceDef> choices;
+    QString valueColumn; // the column the chosen box's `valueCode` goes to, or empty
+};
+
+// A party's boxes and the record fields that fill them.
+enum class PartyField { Name, Bank, BankAcct, BankAddr, BankNo, Province, City, Address, Country, Def1, Def2, Def3 };
+struct PartyBoxDef {
+    QString code;
+    PartyField field;
+};
+
+// What a party's name typed into its box looks up in the address book.
+enum class NameLookup {
+    DrawerOnLeave,     // leaving the drawer's box fills its bank and account; Enter on the payee: mnemonic
+    BankAndAccount,    // a changed name fills that party's bank and account
+    WholeParty,        // a changed name fills the whole party; Enter on the payee: mnemonic
+    NameThenMnemonic,  // a name chosen fills the party; Enter: by name, else as a mnemonic
+};
+
+// A fixed drop-down list.
+struct FixedListDef {
+    QString code;
+    QStringList items;
+};
+
+// A province box and the city box that lists the province's cities.
+struct ProvinceCityDef {
+    QString province;
+    QString city;
 };
 
 // How a remembered option is read back from the template's options.
@@ -93,7 +135,35 @@ struct BankBillKind {
     QList<PrintSkipDef> printSkips;
     QList<StubCopyDef> stubCopies;
     QList<BillDictionaryDef> dictionaries;
+    QList<FixedListDef> fixedLists;
     QStringList dateControls; // hidden by "不打印出票日期" (besides the date picker)
+
+    // The parties' boxes: the drawer (or remitter) and the payee. The first box is the name.
+    QList<PartyBoxDef> drawerBoxes;
+    QList<PartyBoxDef> payeeBoxes;
+    // Leaving a name box fills that party's account list; an account typed looks its bank up.
+    bool accountLookups = false;
+    NameLookup nameLookup = NameLookup::DrawerOnLeave;
+    QList<ProvinceCityDef> provinceBoxes;
+    QString swapOption; // the option that swaps the drawer and the payee
+
+    // Derived renderings besides the cheque's.
+    bool stubDigitBoxes = false;    // cgYY … cgF get the digit boxes too
+    bool capitalDigitBoxes = false; // zdDXYY … zdDXF get one capital digit each
+    QString stubDateText;           // a stub box with year + "年" + month + "月" + day + "日"
+    bool formattedDateOnly = false; // the date goes only into zdNianYueRi, in the chosen format
+    QString dueDateCode;            // a due date typed in words or figures, shown in capitals
+    // Several amounts summed into the bill's amount, shown with the code; the total in
+    // figures and capitals.
+    QStringList amountParts;
+    QString totalFigures;
+    QString totalCapitals;
+    QList<TickGroupDef> tickGroups;
+
+    // Caption: the cheque's "支票(name)-ID=n[note]" or the other kinds' "kind（name）-ID=n".
+    bool kindCaption = false;
+    QString newNote = QStringLiteral("新建");     // cheque-style caption note after "新建"
+    QString reopenedNewNote = QStringLiteral("新"); // note of a stored bill not yet issued
 
     // "新建": the boxes emptied; whether the amount is emptied and the date set to today.
     QStringList newClears;
@@ -104,6 +174,9 @@ struct BankBillKind {
     bool refusesVoided = false;   // a voided row is never saved over
     bool recordedNumbers = false; // the bill-number box lists the numbers recorded in advance
     bool depositSlipTransfer = false; // "转进账单(&T)" fills a deposit slip from this bill
+    // Columns of a recorded number's row taken into their boxes when the number is picked.
+    QList<QPair<QString, QString>> recordedNumberFields; // column, code
+    bool batchPrint = false; // "批量打印"
 
     // The form's own texts.
     QString savedNewMessage;
@@ -120,8 +193,21 @@ struct BankBillKind {
 // The item codes of the eleven digit boxes, from 亿 down to 分.
 const QStringList &digitBoxCodes();
 
-// The cheque (支票).
+// The item codes of the deposit slip's stub digit boxes and the custom form's capital digit
+// boxes, from 亿 down to 分.
+const QStringList &stubDigitBoxCodes();
+const QStringList &capitalDigitBoxCodes();
+
+// The cheque (支票) and the six other bank kinds.
 const BankBillKind &chequeKind();
+const BankBillKind &depositSlipKind();
+const BankBillKind &wireTransferKind();
+const BankBillKind &cashSlipKind();
+const BankBillKind &acceptanceDraftKind();
+const BankBillKind &remittanceKind();
+const BankBillKind &customFormKind();
+// Every bank kind, the cheque first.
+QList<const BankBillKind *> bankBillKinds();
 // The kind of that name, or null for a kind without an entry yet.
 const BankBillKind *findBankBillKind(const QString &kind);
 

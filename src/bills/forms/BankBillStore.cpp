@@ -112,4 +112,43 @@ std::optional<QSqlRecord> findRecordedNumber(Database &db, const BankBillKind &k
     return rows.first();
 }
 
+std::optional<QPair<QString, QString>> findDrawerAccount(Database &db, const QString &name, QString *error)
+{
+    const auto rows = db.records(
+        QStringLiteral("select 开户银行,开户行账号 from CKPersonalInfoTable where trim(全称)=? order by 全称,ID limit 1"),
+        {name.trimmed()}, error);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return QPair<QString, QString>(rows.first().value(0).toString(), rows.first().value(1).toString());
+}
+
+QStringList loadAccountsByCompany(Database &db, const QString &name, QString *error)
+{
+    QStringList out;
+    if (name.trimmed().isEmpty())
+        return out;
+    for (const QSqlRecord &r : db.records(QStringLiteral("select distinct 开户行账号 from CKPersonalInfoTable where 全称=? "
+                                                         "and 开户行账号 is not null and 开户行账号<>'' order by 开户行账号"),
+                                          {name.trimmed()}, error))
+        out << r.value(0).toString();
+    return out;
+}
+
+QStringList loadBankNamesByAccount(Database &db, const QString &account, QString *error)
+{
+    QStringList out;
+    if (account.trimmed().isEmpty())
+        return out;
+    for (const QSqlRecord &r : db.records(QStringLiteral("select distinct 开户银行 from CKPersonalInfoTable where 开户行账号=? "
+                                                         "order by 开户银行"),
+                                          {account.trimmed()}, error))
+        out << r.value(0).toString();
+    return out;
+}
+
+QString duplicateBankMessage(const QStringList &banks)
+{
+    return QStringLiteral("异常：查询到账号中同一个账号对应两个银行的错误数据,") + banks.join(u',');
+}
+
 } // namespace quillet

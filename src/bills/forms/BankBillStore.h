@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -35,6 +36,17 @@ BillSaveResult saveBankBill(Database &db, const BankBillKind &kind, int runningN
 // The row of one running number; nullopt when there is none or on error (*error set).
 std::optional<QSqlRecord> loadBankBill(Database &db, const BankBillKind &kind, int runningNo,
                                        QString *error = nullptr);
+
+// The drawer's bank and account (开户银行, 开户行账号) by its full name; nullopt when there is
+// no such party or on error (*error set).
+std::optional<QPair<QString, QString>> findDrawerAccount(Database &db, const QString &name, QString *error = nullptr);
+
+// The distinct accounts of a party by its full name, and the distinct banks of an account;
+// both empty for an empty argument (and on error, *error set).
+QStringList loadAccountsByCompany(Database &db, const QString &name, QString *error = nullptr);
+QStringList loadBankNamesByAccount(Database &db, const QString &account, QString *error = nullptr);
+// What the bank look-up of an account found more than one of: the message to show.
+QString duplicateBankMessage(const QStringList &banks);
 
 // The first row recorded in advance with that bill number and still unused.
 std::optional<QSqlRecord> findRecordedNumber(Database &db, const BankBillKind &kind, const QString &number);

@@ -1,33 +1,71 @@
 #include "BillAmount.h"
 
+#include <QRegularExpression>
+
 namespace quillet {
+
+std::optional<Cents> parseBillAmountText(QStringView text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text.trimmed()) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            t.append(QChar(u'0' + (u - u'０')));
+        else if (u == u'．')
+            t.append(u'.');
+        else if (u == u'，')
+            t.append(u',');
+        else
+            t.append(c);
+    }
+    const qsizetype point = t.indexOf(u'.');
+    const QString whole = point < 0 ? t : t.left(point);
+    const QString frac = point < 0 ? QString() : t.mid(point + 1);
+    if (frac.size() > 2 || (whole.isEmpty() && frac.isEmpty()))
+        return std::nullopt;
+    for (QChar c : frac)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    // The whole part: digits, or groups of three after a first group of one to three.
+    QString digits;
+    if (whole.contains(u',')) {
+        const QStringList groups = whole.split(u',');
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const qsizetype n = groups[i].size();
+            if (i == 0 ? (n < 1 || n > 3) : n != 3)
+                return std::nullopt;
+            digits += groups[i];
+        }
+    } else {
+        digits = whole;
+    }
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 15)
+        return std::nullopt; // no amount a bill or the capitals can carry
+    Cents cents = 0;
+    for (QChar c : digits)
+        cents = cents * 10 + (c.unicode() - u'0');
+    const QString f = (frac + QStringLiteral("00")).left(2);
+    return cents * 100 + (f[0].unicode() - u'0') * 10 + (f[1].unicode() - u'0');
+}
 
 BillAmountCheck checkBillAmount(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {BillAmountCheck::Ok, 0};
-    bool negative = false;
-    if (t.startsWith(u'-')) {
-        negative = true;
-        t.remove(0, 1);
+    const auto cents = parseBillAmountText(text);
+    if (!cents) {
+        // A plain number too long to read is out of range, not a typing error.
+        static const QRegularExpression longNumber(QStringLiteral("^[0-9]{16,}(\\.[0-9]{0,2})?$"));
+        return {longNumber.match(text.trimmed()).hasMatch() ? BillAmountCheck::OutOfRange
+                                                            : BillAmountCheck::NotANumber,
+                0};
     }
-    // A plain decimal: digits with at most one point and at least one digit.
-    const qsizetype point = t.indexOf(u'.');
-    if (!isDecimalText(t))
-        return {BillAmountCheck::NotANumber, 0};
-    QString whole = point < 0 ? t : t.left(point);
-    QString frac = point < 0 ? QString() : t.mid(point + 1);
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    frac = (frac + QStringLiteral("00")).left(2); // cut, not rounded
-    if (whole.size() > 9)
-        return {BillAmountCheck::OutOfRange, 0};
-    const auto cents = parseAmount((whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + frac);
-    if (!cents)
-        return {BillAmountCheck::NotANumber, 0};
-    if (negative && *cents != 0)
-        return {BillAmountCheck::OutOfRange, 0};
     if (*cents >= kBillAmountLimitCents)
         return {BillAmountCheck::OutOfRange, 0};
     return {BillAmountCheck::Ok, *cents};

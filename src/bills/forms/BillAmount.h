@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quillet {
 
 struct BillAmountCheck {
@@ -16,9 +18,14 @@ struct BillAmountCheck {
     Cents cents = 0;
 };
 
-// A committed amount: trimmed, empty is 0, else a plain decimal number ("1234.5", ".5").
-// Decimals past the second are cut, not rounded, so that every box shows the same value.
-// Below 0 or from one thousand million on: OutOfRange.
+// The one reading of an amount the clerk or a script gives: blanks around it are ignored;
+// digits (full-width too), at most one point ("." or "．") and at most two decimals;
+// thousands separators ("," or "，") only where they belong ("1,234.50"). Anything else
+// (a sign, a letter, a third decimal, "1,2,3") is refused, never cut or cleaned.
+std::optional<Cents> parseBillAmountText(QStringView text);
+
+// A committed amount: empty is 0; text that parseBillAmountText refuses is NotANumber;
+// from one thousand million on: OutOfRange.
 BillAmountCheck checkBillAmount(const QString &text);
 
 inline const QString kAmountNotANumber = QStringLiteral("金额只能为数值，例如：123.50");

@@ -2,16 +2,30 @@
 
 #include "PrinterSetupDialog.h"
 
+#include "bills/BillDocument.h"
+#include "bills/BillPrintJob.h"
 #include "bills/PrintSurface.h"
 #include "bills/TemplateCatalogue.h"
 
 #include "core/AppContext.h"
 #include "core/IniFile.h"
+#include "core/SafeOutput.h"
+#include "core/ui/WindowState.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QTimer>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +33,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -38,15 +51,66 @@ const QColor kFreeBoxColour(255, 185, 185);
 
 } // namespace
 
+// Sees every key before shortcuts and widgets do: while the focus is inside the form, the
+// form's command keys (Alt + a button's letter, Ctrl+S, Ctrl+P) click its buttons, and Enter
+// in a chained box moves on.
+class FormKeyFilter : public QObject {
+public:
+    explicit FormKeyFilter(BillFormBase *form) : QObject(form), m_form(form) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || (w != m_form && !m_form->isAncestorOf(w)))
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift)
+            return false;
+        if (QToolButton *button = m_form->commandForKey(QKeySequence(key->keyCombination()))) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept(); // ours, not the main window's menu
+                return true;
+            }
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (type == QEvent::KeyPress && key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            QWidget *box = w;
+            if (qobject_cast<QLineEdit *>(box) && qobject_cast<QComboBox *>(box->parentWidget()))
+                box = box->parentWidget();
+            if (qobject_cast<QDateEdit *>(box->parentWidget()))
+                box = box->parentWidget();
+            if (m_form->m_ownEnter.contains(box) || !m_form->m_chain.contains(box))
+                return false;
+            if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->view() && combo->view()->isVisible())
+                return false; // Enter picks from the open list
+            m_form->focusNextEntry(box);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    BillFormBase *m_form;
+};
+
 BillFormBase::BillFormBase(AppContext &ctx, const QString &kind, const QString &formName, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_kind(kind)
+    : QWidget(parent), m_ctx(ctx), m_kind(kind), m_doc(new BillDocument(kind, this))
 {
+    new FormKeyFilter(this);
+    connect(m_doc, &BillDocument::valueChanged, this, &BillFormBase::showDocumentValue);
     setObjectName(formName);
 
     toolBarCheck = new QToolBar(this);
     toolBarCheck->setObjectName(QStringLiteral("toolBarCheck"));
     btUpOrDown = new QToolButton(toolBarCheck);
     btUpOrDown->setObjectName(QStringLiteral("btUpOrDown"));
+    btUpOrDown->setFocusPolicy(Qt::NoFocus);
     toolBarCheck->addWidget(btUpOrDown);
     connect(btUpOrDown, &QToolButton::clicked, this, [this] { setBarAtBottom(!m_barAtBottom); });
 
@@ -132,6 +196,12 @@ void BillFormBase::onTemplateBoxChanged(const QString &name)
 {
     if (m_filling || name.isEmpty())
         return;
+    if (!commitPendingEntry()) {
+        // The amount typed is refused: stay on the template the bill was filled on.
+        const QSignalBlocker block(cbFirstTypeName);
+        cbFirstTypeName->setCurrentIndex(cbFirstTypeName->findText(m_doc->templateName()));
+        return;
+    }
     setCurrentTemplateId(TemplateCatalogue(m_ctx).loadCheckTypeIDByFirstAndLastName(m_kind, name));
     initFormType();
 }
@@ -150,6 +220,8 @@ void BillFormBase::onTabChosen(int index)
                 tbcCheckTypeName->setCurrentIndex(i);
         return;
     }
+    if (!commitPendingEntry())
+        return;
     if (!selectTemplate(name))
         m_ctx.alert(QStringLiteral("模板(") + name
                     + QStringLiteral(")不存在或被重命名了，请关闭填单界面并重新填开,以刷新模板列表！"));
@@ -164,10 +236,13 @@ void BillFormBase::initFormType()
     if (m_currentId == m_loadedId)
         return;
     loadParam(m_currentId);
+    m_doc->setTemplate(m_currentId, cbFirstTypeName->currentText());
     applyTemplateOptions(m_cache.get());
     setFormControlsPosition(m_ctx, m_kind, this, m_cache.get());
     clearDictionaryLists();
     m_loadedId = m_currentId;
+    bindLaidOutControls();
+    layoutApplied(true);
     emit templateLaidOut(m_currentId);
 }
 
@@ -175,24 +250,29 @@ void BillFormBase::reloadLayout()
 {
     m_cache = TemplateCatalogue(m_ctx).OpenCheckInif(m_currentId);
     setFormControlsPosition(m_ctx, m_kind, this, m_cache.get());
+    bindLaidOutControls();
+    layoutApplied(false);
 }
 
 void BillFormBase::loadParam(int id)
 {
     bgImage->move(0, 0);
     bgImage->show();
-    const auto rows = m_ctx.db().records(
-        QStringLiteral("select THeight,TWidth,ImgFile,CheckBoxs from CKTypeTable where CheckTypeID=?"), {id});
-    if (rows.isEmpty())
+    QString err;
+    const auto layout = TemplateCatalogue(m_ctx).loadTemplateLayout(id, &err);
+    if (!err.isEmpty()) {
+        m_ctx.alert(QStringLiteral("调入模板参数失败!") + err, QStringLiteral("错误"));
         return;
-    const QSqlRecord &r = rows.first();
-    loadCheckBox(r.value(QStringLiteral("CheckBoxs")).toString());
-    m_pictureH = r.value(QStringLiteral("THeight")).toInt();
-    m_pictureW = r.value(QStringLiteral("TWidth")).toInt();
+    }
+    if (!layout)
+        return;
+    loadCheckBox(layout->freeTickCaptions);
+    m_pictureH = layout->height;
+    m_pictureW = layout->width;
     layoutFrame();
 
     // The picture lies in Image/; only its file name is taken from the template.
-    QString file = QFileInfo(r.value(QStringLiteral("ImgFile")).toString().trimmed()).fileName();
+    QString file = QFileInfo(layout->imageFile.trimmed()).fileName();
     if (file.isEmpty())
         file = QStringLiteral("dhd_default.jpg");
     const QString path = m_ctx.paths().imageDir() + file;
@@ -253,6 +333,7 @@ void BillFormBase::loadCheckBox(const QString &captions)
         box->hide();
         m_freeBoxes << box;
     }
+    m_doc->setFreeTickCaptions(parts);
 }
 
 QString BillFormBase::getItemCheckTitle() const
@@ -296,8 +377,7 @@ void BillFormBase::setFormControlsPosition(AppContext &ctx, const QString &kind,
     if (!form || !file)
         return;
     QString err;
-    const QStringList codes =
-        ctx.db().column(QStringLiteral("select CtlName from NameDict where CheckTypeName=?"), {kind}, &err);
+    const QStringList codes = TemplateCatalogue(ctx).loadItemCodes(kind, &err);
     if (!err.isEmpty()) {
         ctx.alert(QStringLiteral("调入项目参数失败!") + err);
         return;
@@ -306,7 +386,13 @@ void BillFormBase::setFormControlsPosition(AppContext &ctx, const QString &kind,
         setFormCtlPositionFromIni(code, file, form);
 }
 
-void BillFormBase::setFormCtlPositionFromIni(const QString &code, const IniFile *file, QWidget *form)
+bool BillFormBase::cacheShowsItem(const IniFile *file, const QString &code)
+{
+    return file && file->intValue(QStringLiteral("viewv"), code + QStringLiteral(".v"), 0) != 0;
+}
+
+void BillFormBase::setFormCtlPositionFromIni(const QString &code, const IniFile *file, QWidget *form,
+                                             bool applyDefault)
 {
     QWidget *w = findControl(form, code, true);
     if (!w || !file)
@@ -323,7 +409,7 @@ void BillFormBase::setFormCtlPositionFromIni(const QString &code, const IniFile 
     } else {
         w->hide();
     }
-    if (dv.isEmpty())
+    if (dv.isEmpty() || !applyDefault)
         return;
     if (auto *box = qobject_cast<QCheckBox *>(w))
         box->setChecked(true); // any default ticks a tick box
@@ -337,6 +423,75 @@ void BillFormBase::setFormCtlPositionFromIni(const QString &code, const IniFile 
         rich->setPlainText(dv);
     else if (auto *label = qobject_cast<QLabel *>(w))
         label->setText(dv);
+}
+
+void BillFormBase::bindToDocument(QWidget *w)
+{
+    const QString code = w ? w->objectName() : QString();
+    if (code.isEmpty() || m_bound.value(code.toUpper()) == w)
+        return;
+    m_bound.insert(code.toUpper(), w);
+    const auto write = [this, code, w] {
+        if (!m_syncing)
+            m_doc->setValue(code, controlText(w).value_or(QString()));
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        connect(edit, &QLineEdit::textChanged, this, write);
+    else if (auto *combo = qobject_cast<QComboBox *>(w))
+        connect(combo, &QComboBox::editTextChanged, this, write);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        connect(memo, &QPlainTextEdit::textChanged, this, write);
+    else if (auto *box = qobject_cast<QCheckBox *>(w))
+        connect(box, &QCheckBox::toggled, this, write);
+    else if (auto *date = qobject_cast<QDateEdit *>(w))
+        connect(date, &QDateEdit::dateChanged, this, [this, date] {
+            if (!m_syncing)
+                m_doc->setIssueDate(date->date());
+        });
+    // What the control shows now (a template default, say) is the item's value.
+    if (!m_doc->isDerived(code) && !qobject_cast<QDateEdit *>(w))
+        write();
+    else
+        showDocumentValue(code);
+}
+
+void BillFormBase::bindLaidOutControls()
+{
+    QString err;
+    for (const QString &code : TemplateCatalogue(m_ctx).loadItemCodes(m_kind, &err)) {
+        QWidget *w = findControl(this, code, true);
+        if (!w || !controlText(w))
+            continue;
+        bindToDocument(w);
+        m_doc->setTemplateShown(w->objectName(), cacheShowsItem(m_cache.get(), code));
+    }
+}
+
+void BillFormBase::showDocumentValue(const QString &code)
+{
+    QWidget *w = m_bound.value(code.toUpper());
+    if (!w)
+        return;
+    const bool was = m_syncing;
+    m_syncing = true;
+    const QString value = m_doc->value(code);
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->currentText() != value)
+            combo->setEditText(value);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        if (memo->toPlainText() != value)
+            memo->setPlainText(value);
+    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        box->setChecked(!value.isEmpty());
+    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && date->date() != d)
+            date->setDate(d);
+    }
+    m_syncing = was;
 }
 
 QString BillFormBase::getControlValue(QWidget *container, const QString &code)
@@ -420,6 +575,7 @@ void BillFormBase::loadFormPlace()
     const QString section = objectName().toUpper();
     placedWidget()->move(ini.intValue(section, QStringLiteral("PositionX"), 0),
                          ini.intValue(section, QStringLiteral("PositionY"), 0));
+    keepOnScreen(placedWidget()); // a place saved on a larger screen must not hide the form
     setBarAtBottom(ini.value(section, QStringLiteral("PositionBar"), QStringLiteral("top")) == u"bottom");
 }
 
@@ -434,9 +590,101 @@ void BillFormBase::saveFormPlace()
     ini.flush();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+QList<QWidget *> BillFormBase::readingOrder(QList<QWidget *> boxes)
+{
+    std::stable_sort(boxes.begin(), boxes.end(), [](const QWidget *a, const QWidget *b) {
+        const QRect ra = a->geometry(), rb = b->geometry();
+        // Boxes whose middles are within a third of the lower box's height share a row.
+        const int tolerance = std::max(4, std::min(ra.height(), rb.height()) / 3);
+        if (std::abs(ra.center().y() - rb.center().y()) > tolerance)
+            return ra.center().y() < rb.center().y();
+        return ra.x() < rb.x();
+    });
+    return boxes;
+}
+
+void BillFormBase::setEntryChain(const QList<QWidget *> &boxes, const QList<QWidget *> &ownEnter)
+{
+    m_chain.clear();
+    m_ownEnter.clear();
+    for (QWidget *w : ownEnter)
+        m_ownEnter << w;
+    QWidget *previous = nullptr;
+    for (QWidget *w : boxes) {
+        if (!w)
+            continue;
+        w->setFocusPolicy(Qt::StrongFocus);
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setTabChangesFocus(true);
+        m_chain << w;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QStringList BillFormBase::entryChainNames() const
+{
+    QStringList names;
+    for (const auto &w : m_chain)
+        if (w)
+            names << w->objectName();
+    return names;
+}
+
+void BillFormBase::focusNextEntry(QWidget *from)
+{
+    const qsizetype at = m_chain.indexOf(from);
+    for (qsizetype i = at + 1; i < m_chain.size(); ++i)
+        if (m_chain[i] && m_chain[i]->isVisibleTo(this) && m_chain[i]->isEnabled()) {
+            m_chain[i]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void BillFormBase::focusFirstEntry()
+{
+    for (const auto &w : m_chain)
+        if (w && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+void BillFormBase::setCommandKey(const QKeySequence &key, QToolButton *button)
+{
+    m_commandKeys.append({key.toString(QKeySequence::PortableText), button});
+}
+
+QToolButton *BillFormBase::commandForKey(const QKeySequence &key) const
+{
+    const QString text = key.toString(QKeySequence::PortableText);
+    for (const auto &[k, button] : m_commandKeys)
+        if (k == text && button)
+            return button;
+    // Alt + a letter: the button whose caption marks that letter.
+    if (!key.isEmpty() && key[0].keyboardModifiers() == Qt::AltModifier)
+        for (QToolButton *button : toolBarCheck->findChildren<QToolButton *>())
+            if (!button->isHidden() && QKeySequence::mnemonic(button->text()) == key)
+                return button;
+    return nullptr;
+}
+
 void BillFormBase::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_placeLoaded)
+        QTimer::singleShot(0, this, [this] {
+            // The clerk starts typing in the first box, unless a box of the chain has the focus already.
+            QWidget *focus = QApplication::focusWidget();
+            for (const auto &w : m_chain)
+                if (w && (w == focus || w->isAncestorOf(focus)))
+                    return;
+            focusFirstEntry();
+        });
     if (m_placeLoaded)
         return;
     m_placeLoaded = true;
@@ -496,14 +744,18 @@ bool BillFormBase::PrinterTransBegin(int copies)
     return printEngine().PrinterTransBegin(copies);
 }
 
-SendResult BillFormBase::SendCheckToPrinter()
+BillValues BillFormBase::printValues() const
 {
-    clearPlaceholders();
     BillValues values;
-    values.valueOf = [this](const QString &code) { return getControlValue(panelImgBg, code); };
+    values.valueOf = [this](const QString &code) { return m_doc->printValue(code); };
     values.skip = [this](const QString &code) { return skipPrintItem(code); };
     values.moneyCode = moneyCodeForPrint();
-    return printEngine().SendCheckToPrinter(values);
+    return values;
+}
+
+SendResult BillFormBase::SendCheckToPrinter()
+{
+    return printEngine().SendCheckToPrinter(printValues());
 }
 
 bool BillFormBase::NewCheckPage()
@@ -519,6 +771,58 @@ bool BillFormBase::PrinterTransEnd()
 void BillFormBase::AbortPrint()
 {
     printEngine().AbortPrint();
+}
+
+bool BillFormBase::printToPdfFile(const QString &path, int copies)
+{
+    if (!commitPendingEntry())
+        return false;
+    SafeOutputFile out(path);
+    if (!out.open()) {
+        m_ctx.alert(QStringLiteral("无法写入PDF文件：") + out.errorString(), QStringLiteral("错误"));
+        return false;
+    }
+    auto pdf = PrinterSurface::pdf(out.writePath());
+    PrintEngine engine(m_ctx, *pdf);
+    engine.setSetupHook([](PrintSurface &) { return SetupAnswer::Ok; }); // no printer to set up
+    BillPrintRequest request;
+    request.kind = m_kind;
+    request.templateId = m_currentId;
+    request.templateName = cbFirstTypeName->currentText();
+    request.copies = copies;
+    request.values = printValues();
+    if (printBill(m_ctx, engine, request) != BillPrintOutcome::Printed)
+        return false; // said already; the temporary file goes with `out`
+    pdf.reset();
+    if (!out.commit()) {
+        m_ctx.alert(QStringLiteral("无法写入PDF文件：") + out.errorString(), QStringLiteral("错误"));
+        return false;
+    }
+    return true;
+}
+
+bool BillFormBase::btPrintPdfClick()
+{
+    if (!commitPendingEntry())
+        return false;
+    QString path;
+    if (m_pdfChooser) {
+        path = m_pdfChooser();
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString name = m_kind + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                             + QStringLiteral(".pdf");
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF"), QDir(folder).filePath(name),
+                                            QStringLiteral("PDF 文件 (*.pdf)"));
+    }
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (!printToPdfFile(path))
+        return false;
+    m_ctx.alert(QStringLiteral("已打印到PDF文件：") + QDir::toNativeSeparators(path));
+    return true;
 }
 
 } // namespace quillet

@@ -6,15 +6,20 @@
 
 #include "bills/PrintEngine.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QKeySequence;
 class QLabel;
 class QTabBar;
 class QToolBar;
@@ -23,6 +28,7 @@ class QToolButton;
 namespace quillet {
 
 class AppContext;
+class BillDocument;
 class IniFile;
 class PrintSurface;
 
@@ -40,6 +46,8 @@ public:
 
     const QString &kind() const { return m_kind; }
     AppContext &context() const { return m_ctx; }
+    // The bill the form shows and edits; printing and saving read it.
+    BillDocument &document() const { return *m_doc; }
 
     // Finding the template: the kind's default, the template box and the tabs. False when the
     // kind has no usable template (the form should close).
@@ -65,7 +73,12 @@ public:
 
     // Shared operations.
     static void setFormControlsPosition(AppContext &ctx, const QString &kind, QWidget *form, const IniFile *file);
-    static void setFormCtlPositionFromIni(const QString &code, const IniFile *file, QWidget *form);
+    // Places and shows (or hides) the control as the cache file says; with applyDefault the
+    // template's default value is put into it as well.
+    static void setFormCtlPositionFromIni(const QString &code, const IniFile *file, QWidget *form,
+                                          bool applyDefault = true);
+    // Whether the cache file lays the item out (shown on the form and printed).
+    static bool cacheShowsItem(const IniFile *file, const QString &code);
     // The value of an entry control for printing: empty for a missing or hidden control.
     QString getControlValue(QWidget *container, const QString &code);
     // A child named `name` without regard to case (direct children only unless recursive).
@@ -85,12 +98,42 @@ public:
     PrepareResult PrintPrepare();
     bool PrinterTransBegin(int copies);
     SendResult SendCheckToPrinter();
+    // What is printed: the document's shown values with the form's skip rules.
+    virtual BillValues printValues() const;
     bool NewCheckPage();
     bool PrinterTransEnd();
     void AbortPrint();
     // The surface printed on; the system's default printer unless one is given.
     void setPrintSurface(PrintSurface *surface);
     PrintEngine &printEngine();
+
+    // "打印到PDF…": the bill printed the way the printer would print it, into a PDF file the
+    // clerk names (written aside and moved into place only when complete). True when the
+    // file was written.
+    bool printToPdfFile(const QString &path, int copies = 1);
+    bool btPrintPdfClick();
+    // Asks for the PDF file's name (a save dialog unless replaced, for tests); empty: cancelled.
+    void setPdfPathChooser(std::function<QString()> chooser) { m_pdfChooser = std::move(chooser); }
+
+    // Binds an entry control to the document item of its name: the control writes the
+    // document as it changes and is redrawn from it. Done for every laid-out control after
+    // each layout; a control is bound once.
+    void bindToDocument(QWidget *control);
+
+    // Keyboard: the boxes a clerk fills, in the paper's reading order. Tab and Enter walk
+    // them (Enter only where the box gives it no meaning of its own); the first has the focus
+    // when the form opens. Everything else is reached by mouse or its own key.
+    void setEntryChain(const QList<QWidget *> &boxes, const QList<QWidget *> &ownEnter = {});
+    QStringList entryChainNames() const;
+    // Moves the focus to the box after `from` in the chain (the first one when `from` is not in it).
+    void focusNextEntry(QWidget *from);
+    void focusFirstEntry();
+    // Sorts boxes by the paper's reading order: rows from the top, left to right in a row.
+    static QList<QWidget *> readingOrder(QList<QWidget *> boxes);
+    // A key that clicks a command button while the form has the focus; Alt with the button's
+    // mnemonic letter does so by itself, before the main window's menus.
+    void setCommandKey(const QKeySequence &key, QToolButton *button);
+    QToolButton *commandForKey(const QKeySequence &key) const;
 
     // The frame's parts, named as the forms name them.
     QToolBar *toolBarCheck;
@@ -117,13 +160,19 @@ protected:
     virtual bool skipPrintItem(const QString &) const { return false; }
     // The currency code of the bill (bank forms).
     virtual QString moneyCodeForPrint() const { return {}; }
-    // Before sending: empty boxes that still show their placeholder text.
-    virtual void clearPlaceholders() {}
+    // Commits an entry still being edited into the document (before a template switch, a
+    // print, a save). False when the entry holds a value that is refused (said already).
+    virtual bool commitPendingEntry() { return true; }
+    // After the controls were placed from the cache file: for a new template (its defaults
+    // applied) or again after design mode. Forms bring the document and the controls in line.
+    virtual void layoutApplied(bool /*newTemplate*/) {}
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void bindLaidOutControls();
+    void showDocumentValue(const QString &code);
     void layoutFrame();
     void makeEngine(PrintSurface &surface);
     void onTemplateBoxChanged(const QString &name);
@@ -132,6 +181,7 @@ private:
 
     AppContext &m_ctx;
     QString m_kind;
+    BillDocument *m_doc;
     std::unique_ptr<IniFile> m_cache;
     QList<QCheckBox *> m_freeBoxes;
     QStringList m_loggedMissing;
@@ -141,6 +191,13 @@ private:
     bool m_barAtBottom = false;
     bool m_placeLoaded = false;
     bool m_filling = false;
+    std::function<QString()> m_pdfChooser;
+    QHash<QString, QPointer<QWidget>> m_bound; // upper-case code -> control
+    bool m_syncing = false;
+    QList<QPointer<QWidget>> m_chain;
+    QList<QPointer<QWidget>> m_ownEnter;
+    QList<QPair<QString, QPointer<QToolButton>>> m_commandKeys; // key text, button
+    friend class FormKeyFilter;
     std::unique_ptr<PrintSurface> m_ownSurface;
     std::unique_ptr<PrintEngine> m_engine;
 };

@@ -1,5 +1,7 @@
 #include "ShippedContent.h"
 
+#include "core/BillKinds.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -33,11 +35,12 @@ bool readFile(const QString &path, QByteArray *out, QString *error)
 
 const QStringList &billKinds()
 {
-    static const QStringList kinds = {
-        QStringLiteral("支票"),   QStringLiteral("进账单"),         QStringLiteral("电汇单"),
-        QStringLiteral("缴款单"), QStringLiteral("承兑汇票"),       QStringLiteral("境外汇款申请书"),
-        QStringLiteral("定制单"), QStringLiteral("快递单"),
-    };
+    static const QStringList kinds = [] {
+        QStringList names;
+        for (const BillKindInfo &k : billKindList())
+            names << k.name;
+        return names;
+    }();
     return kinds;
 }
 

@@ -2,6 +2,9 @@
 // Quoted fields may hold delimiters, quotes ("") and line breaks. Texts are kept exactly as
 // written, so digit strings keep their leading zeros and every digit; ="..." (the usual way
 // to keep digits as text in a .csv) reads as the text inside.
+//
+// The file is read and decoded in blocks and parsed as it comes, so a read stops at the row
+// limit however long the file is.
 
 #include "SheetFormats.h"
 
@@ -9,33 +12,18 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace quillet::sheets {
 
 namespace {
 
-QString decodeText(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d(QByteArrayView(bytes).sliced(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d(QByteArrayView(bytes).sliced(2));
-    }
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString s = utf8(bytes);
-        if (!utf8.hasError())
-            return s;
-    }
-    QStringDecoder gb("GB18030");
-    if (!gb.isValid())
-        gb = QStringDecoder("GBK");
-    return gb(bytes);
-}
+constexpr qint64 kBlockBytes = 64 * 1024;
+// Without a byte-order mark the encoding is decided on this much text after the first byte
+// that is not ASCII (ASCII reads the same either way).
+constexpr qsizetype kSniffBytes = 64 * 1024;
+// Past the row limit, blank lines are passed over for at most this much text.
+constexpr qint64 kBlankTailChars = 1 << 20;
 
 bool looksLikeText(const QByteArray &head)
 {
@@ -76,6 +64,58 @@ QString cellValue(QString field)
     return field;
 }
 
+// Turns the file's bytes into text block by block: a byte-order mark decides the encoding;
+// without one, UTF-8 when the first non-ASCII text is valid UTF-8, else GB18030.
+class Decoder {
+public:
+    QString decode(QByteArrayView bytes, bool atEnd)
+    {
+        if (!m_started) {
+            m_started = true;
+            if (bytes.startsWith("\xEF\xBB\xBF")) {
+                m_decoder.emplace(QStringDecoder::Utf8);
+                bytes = bytes.sliced(3);
+            } else if (bytes.startsWith("\xFF\xFE")) {
+                m_decoder.emplace(QStringDecoder::Utf16LE);
+                bytes = bytes.sliced(2);
+            } else if (bytes.startsWith("\xFE\xFF")) {
+                m_decoder.emplace(QStringDecoder::Utf16BE);
+                bytes = bytes.sliced(2);
+            }
+        }
+        if (m_decoder)
+            return (*m_decoder)(bytes);
+        m_pending.append(bytes);
+        qsizetype firstHigh = 0;
+        while (firstHigh < m_pending.size() && uchar(m_pending[firstHigh]) < 0x80)
+            ++firstHigh;
+        if (firstHigh == m_pending.size()) { // all ASCII so far
+            QString text = QString::fromLatin1(m_pending);
+            m_pending.clear();
+            return text;
+        }
+        if (!atEnd && m_pending.size() - firstHigh < kSniffBytes)
+            return {};
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString probe = utf8(QByteArrayView(m_pending).sliced(firstHigh));
+        if (!utf8.hasError()) {
+            m_decoder.emplace(QStringDecoder::Utf8);
+        } else {
+            m_decoder.emplace("GB18030");
+            if (!m_decoder->isValid())
+                m_decoder.emplace("GBK");
+        }
+        const QByteArray pending = std::move(m_pending);
+        m_pending.clear();
+        return (*m_decoder)(pending);
+    }
+
+private:
+    bool m_started = false;
+    std::optional<QStringDecoder> m_decoder;
+    QByteArray m_pending;
+};
+
 class CsvFile final : public SheetFile {
 public:
     explicit CsvFile(const QString &path) : m_path(path), m_name(QFileInfo(path).completeBaseName()) {}
@@ -92,88 +132,150 @@ public:
     }
 
 private:
-    std::optional<SheetData> read(int index, const SheetReadOptions &options, QString *error) const
-    {
-        if (index != 0) {
-            *error = noSuchSheetMessage(index);
-            return std::nullopt;
-        }
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QFileInfo::exists(m_path) ? unreadableFileMessage(m_path, f.errorString())
-                                               : missingFileMessage(m_path);
-            return std::nullopt;
-        }
-        if (f.size() > kMaxPartBytes) {
-            *error = tooLargeFileMessage(m_path);
-            return std::nullopt;
-        }
-        const QString text = decodeText(f.readAll());
-        const QChar delimiter = guessDelimiter(text);
-
-        RowCollector rows(options);
-        int row = 1, col = 1;
-        bool truncated = false;
-        QString field;
-        bool quoted = false;     // inside a quoted field
-        bool wasQuoted = false;  // the field began with a quote
-        // Hands the field over; false once a row past the limit has content.
-        auto flush = [&]() {
-            QString value = wasQuoted ? field : cellValue(field);
-            field.clear();
-            wasQuoted = false;
-            if (row > rows.maxRows())
-                return value.isEmpty();
-            rows.set(row, col, std::move(value));
-            return true;
-        };
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = text[i];
-            if (quoted) {
-                if (c == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        field += u'"';
-                        ++i;
-                    } else {
-                        quoted = false;
-                    }
-                } else {
-                    field += c;
-                }
-            } else if (c == u'"' && field.isEmpty() && !wasQuoted) {
-                quoted = wasQuoted = true;
-            } else if (c == delimiter) {
-                if (!flush()) {
-                    truncated = true;
-                    break;
-                }
-                ++col;
-            } else if (c == u'\n' || c == u'\r') {
-                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                    ++i;
-                if (!flush()) {
-                    truncated = true;
-                    break;
-                }
-                ++row;
-                col = 1;
-                if (!rows.progress(row)) {
-                    *error = cancelledMessage();
-                    return std::nullopt;
-                }
-            } else {
-                field += c;
-            }
-        }
-        if (!truncated && (!field.isEmpty() || wasQuoted) && !flush())
-            truncated = true;
-        return rows.finish(m_name, truncated);
-    }
+    std::optional<SheetData> read(int index, const SheetReadOptions &options, QString *error) const;
 
     QString m_path;
     QString m_name;
 };
+
+// The field parser, fed text in pieces.
+class CsvParser {
+public:
+    explicit CsvParser(RowCollector &rows) : m_rows(rows) {}
+
+    enum class State { More, Truncated, Cancelled, Done };
+
+    // Parses as much of `text` as can be decided; the rest is kept for the next call.
+    State feed(QString text, bool atEnd)
+    {
+        m_text += text;
+        if (!m_delimiter) {
+            if (!atEnd && m_text.size() < kBlockBytes && !m_text.contains(u'\n') && !m_text.contains(u'\r'))
+                return State::More;
+            m_delimiter = guessDelimiter(m_text);
+        }
+        const QChar delimiter = *m_delimiter;
+        const qsizetype n = m_text.size();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const QChar c = m_text[i];
+            // A quote or a carriage return at the end of the text waits for the next character.
+            if ((c == u'"' || c == u'\r') && i + 1 == n && !atEnd)
+                break;
+            if (m_quoted) {
+                if (c == u'"') {
+                    if (i + 1 < n && m_text[i + 1] == u'"') {
+                        add(u'"');
+                        ++i;
+                    } else {
+                        m_quoted = false;
+                    }
+                } else {
+                    add(c);
+                }
+            } else if (c == u'"' && m_field.isEmpty() && !m_wasQuoted) {
+                m_quoted = m_wasQuoted = true;
+            } else if (c == delimiter) {
+                if (!flush())
+                    return State::Truncated;
+                m_col = std::min(m_col + 1, kRowBeyond);
+            } else if (c == u'\n' || c == u'\r') {
+                if (c == u'\r' && i + 1 < n && m_text[i + 1] == u'\n')
+                    ++i;
+                if (!flush())
+                    return State::Truncated;
+                m_row = std::min(m_row + 1, kRowBeyond);
+                m_col = 1;
+                if (!m_rows.progress(m_row))
+                    return State::Cancelled;
+            } else {
+                add(c);
+            }
+            if (m_row > m_rows.maxRows() && (m_pastLimit += 1) > kBlankTailChars)
+                return State::Truncated; // a long tail past the limit is not looked through
+        }
+        m_text.remove(0, i);
+        if (!atEnd)
+            return State::More;
+        if ((!m_field.isEmpty() || m_wasQuoted) && !flush())
+            return State::Truncated;
+        return State::Done;
+    }
+
+private:
+    void add(QChar c)
+    {
+        if (m_field.size() < kMaxCellChars)
+            m_field += c;
+    }
+    // Hands the field over; false once a row past the limit has content.
+    bool flush()
+    {
+        QString value = m_wasQuoted ? m_field : cellValue(m_field);
+        m_field.clear();
+        m_wasQuoted = false;
+        if (m_row > m_rows.maxRows())
+            return value.isEmpty();
+        m_rows.set(m_row, m_col, std::move(value));
+        return true;
+    }
+
+    RowCollector &m_rows;
+    std::optional<QChar> m_delimiter;
+    QString m_text;
+    QString m_field;
+    bool m_quoted = false;    // inside a quoted field
+    bool m_wasQuoted = false; // the field began with a quote
+    int m_row = 1, m_col = 1;
+    qint64 m_pastLimit = 0;
+};
+
+std::optional<SheetData> CsvFile::read(int index, const SheetReadOptions &options, QString *error) const
+{
+    if (index != 0) {
+        *error = noSuchSheetMessage(index);
+        return std::nullopt;
+    }
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QFileInfo::exists(m_path) ? unreadableFileMessage(m_path, f.errorString())
+                                           : missingFileMessage(m_path);
+        return std::nullopt;
+    }
+    RowCollector rows(options);
+    CsvParser parser(rows);
+    Decoder decoder;
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray block = f.read(kBlockBytes);
+        if (block.isEmpty() && f.error() != QFileDevice::NoError) {
+            *error = unreadableFileMessage(m_path, f.errorString());
+            return std::nullopt;
+        }
+        total += block.size();
+        if (total > kMaxPartBytes || rows.overBudget()) {
+            *error = tooLargeFileMessage(m_path);
+            return std::nullopt;
+        }
+        const bool atEnd = block.isEmpty();
+        const CsvParser::State state = parser.feed(decoder.decode(block, atEnd), atEnd);
+        switch (state) {
+        case CsvParser::State::More:
+            continue;
+        case CsvParser::State::Cancelled:
+            *error = cancelledMessage();
+            return std::nullopt;
+        case CsvParser::State::Truncated:
+        case CsvParser::State::Done:
+            break;
+        }
+        if (rows.overBudget()) {
+            *error = tooLargeFileMessage(m_path);
+            return std::nullopt;
+        }
+        return rows.finish(m_name, state == CsvParser::State::Truncated);
+    }
+}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace quillet::sheets {
 
@@ -133,13 +134,20 @@ RowCollector::RowCollector(const SheetReadOptions &options)
 
 void RowCollector::set(int row, int column, QString text)
 {
-    if (text.isEmpty() || row < 1 || row > m_maxRows || column < 1 || column > m_maxColumns)
+    if (text.isEmpty() || row < 1 || row > m_maxRows || column < 1 || column > m_maxColumns || overBudget())
         return;
-    if (m_rows.size() < row)
+    if (text.size() > kMaxCellChars)
+        text.truncate(kMaxCellChars);
+    if (m_rows.size() < row) {
+        m_bytes += (row - m_rows.size()) * qint64(sizeof(QStringList));
         m_rows.resize(row);
+    }
     QStringList &r = m_rows[row - 1];
-    if (r.size() < column)
+    if (r.size() < column) {
+        m_bytes += (column - r.size()) * qint64(sizeof(QString));
         r.resize(column);
+    }
+    m_bytes += text.size() * qint64(sizeof(QChar)) + 32; // the text and its allocation
     r[column - 1] = std::move(text);
     m_columns = std::max(m_columns, int(r.size()));
 }
@@ -148,8 +156,21 @@ bool RowCollector::progress(int row)
 {
     if (!m_options.progress || row < m_nextReport)
         return true;
-    m_nextReport = row + 500;
+    m_nextReport = row < kRowBeyond ? row + 500 : std::numeric_limits<int>::max();
     return m_options.progress(row);
+}
+
+int boundedNumber(QStringView text)
+{
+    qint64 n = 0;
+    bool any = false;
+    for (QChar c : text.trimmed()) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        any = true;
+        n = std::min<qint64>(n * 10 + (c.unicode() - u'0'), kRowBeyond);
+    }
+    return any ? int(n) : 0;
 }
 
 SheetData RowCollector::finish(const QString &name, bool truncated)

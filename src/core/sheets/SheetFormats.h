@@ -24,14 +24,26 @@ QString numberText(QStringView stored);
 // a serial out of the calendar's range reads as a number.
 QString serialDateText(double serial, DateKind kind, bool date1904);
 
-// Gathers cells into rows within the read limits.
+// The longest cell text kept (the spreadsheet programs' own limit); longer texts are cut.
+inline constexpr qsizetype kMaxCellChars = 32767;
+// Memory the gathered rows of one sheet may take; a sheet needing more is refused.
+inline constexpr qint64 kMaxSheetBytes = qint64(64) << 20;
+// Row numbers read from a file are clamped to one past the largest sheet.
+inline constexpr int kRowBeyond = 1048577;
+
+// Gathers cells into rows within the read limits and the memory budget.
 class RowCollector {
 public:
     explicit RowCollector(const SheetReadOptions &options);
     int maxRows() const { return m_maxRows; }
     int maxColumns() const { return m_maxColumns; }
-    // Row and column from 1. Empty texts and cells past the limits are ignored.
+    // Row and column from 1. Empty texts and cells past the limits are ignored; texts past
+    // kMaxCellChars are cut.
     void set(int row, int column, QString text);
+    // Counts memory a reader holds for the sheet besides the rows.
+    void charge(qint64 bytes) { m_bytes += bytes; }
+    // The sheet has outgrown kMaxSheetBytes: the reader stops and refuses it.
+    bool overBudget() const { return m_bytes > kMaxSheetBytes; }
     // Reports progress when due; false when the caller asked to cancel.
     bool progress(int row);
     SheetData finish(const QString &name, bool truncated);
@@ -43,7 +55,12 @@ private:
     int m_nextReport = 0;
     QList<QStringList> m_rows;
     int m_columns = 0;
+    qint64 m_bytes = 0;
 };
+
+// A row or column number from a file's text, clamped to [0, kRowBeyond]; 0 when it is not a
+// number.
+int boundedNumber(QStringView text);
 
 // Messages for the user (the path is shown as the system writes it).
 QString missingFileMessage(const QString &path);
@@ -56,8 +73,9 @@ QString tooLargeFileMessage(const QString &path);
 QString cancelledMessage();
 QString noSuchSheetMessage(int index);
 
-// Largest part of a file read into memory (a sheet's XML is streamed, not held).
-inline constexpr qint64 kMaxPartBytes = qint64(512) << 20;
+// Most bytes read from one part of a file (an .xlsx entry as unpacked, a .csv), so that a
+// small file cannot make the reader work through gigabytes.
+inline constexpr qint64 kMaxPartBytes = qint64(256) << 20;
 
 std::unique_ptr<SheetFile> openXlsx(const QString &path, QString *error);
 std::unique_ptr<SheetFile> openXls(const QString &path, QString *error);

@@ -1,16 +1,14 @@
 #include "SheetWriter.h"
 
 #include "core/Gbk.h"
+#include "core/SafeOutput.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 namespace quillet {
@@ -56,11 +54,11 @@ bool writeXlsx(const QString &path, const QStringList &header, const QList<QStri
     if (columns > LXW_COL_MAX)
         return fail(QStringLiteral("超过%1列").arg(LXW_COL_MAX));
 
-    QTemporaryFile temp(QFileInfo(path).absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-    if (!temp.open())
-        return fail(temp.errorString());
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
+    // Written to a new file in the same folder and renamed over the target only when complete.
+    SafeOutputFile out(path);
+    if (!out.open())
+        return fail(out.errorString());
+    const QByteArray tempName = QFile::encodeName(out.writePath());
 
     lxw_workbook_options options{};
     lxw_workbook *book = workbook_new_opt(tempName.constData(), &options);
@@ -102,13 +100,8 @@ bool writeXlsx(const QString &path, const QStringList &header, const QList<QStri
     if (rc != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(rc)));
 
-    // Replaces an existing file in one step.
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), ec);
-    if (ec)
-        return fail(QString::fromLocal8Bit(ec.message()));
-    temp.setAutoRemove(false);
+    if (!out.commit())
+        return fail(out.errorString());
     return true;
 }
 

@@ -11,7 +11,8 @@ namespace quillet {
 // in the same column as its header. Every cell is a text in text format, so account and bill
 // numbers keep their leading zeros and every digit; font size 9; columns as wide as their
 // texts. The file is written beside `path` and moved into place, so a failed write leaves an
-// existing file as it was. False with a message for the user on failure.
+// existing file as it was; a symbolic link, pipe or device at `path` is refused. False with a
+// message for the user on failure.
 bool writeXlsx(const QString &path, const QStringList &header, const QList<QStringList> &rows,
                QString *error = nullptr, const QString &sheetName = QString());
 

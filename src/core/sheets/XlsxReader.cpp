@@ -14,13 +14,24 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillet::sheets {
 
 namespace {
 
-// One zip entry as a sequential device, so the XML reader pulls it in small blocks.
+// Most bytes the XML reader may pull between two marks (one token: a text, a tag). The
+// reader holds a whole token in memory; a cell needs far less.
+constexpr qint64 kMaxTokenBytes = qint64(4) << 20;
+// Entries of a part kept at most (cell formats), and of the smaller lists (sheets,
+// relations, number formats), with the longest name or target kept.
+constexpr int kMaxEntries = 65536;
+constexpr int kMaxListEntries = 4096;
+constexpr qsizetype kMaxNameChars = 1024;
+
+// One zip entry as a sequential device, so the XML reader pulls it in small blocks. At most
+// `limit` bytes are unpacked, and at most kMaxTokenBytes between two calls of mark().
 class ZipEntryDevice final : public QIODevice {
 public:
     ZipEntryDevice(zip_t *zip, zip_uint64_t index, qint64 limit) : m_zip(zip), m_index(index), m_limit(limit) {}
@@ -40,6 +51,8 @@ public:
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
+    // The reader has moved on to a new token.
+    void mark() { m_sinceMark = 0; }
     bool failed() const { return m_failed; }
     bool tooLarge() const { return m_tooLarge; }
     QString failure() const { return m_failure; }
@@ -56,7 +69,8 @@ protected:
             return -1;
         }
         m_total += n;
-        if (m_total > m_limit) {
+        m_sinceMark += n;
+        if (m_total > m_limit || m_sinceMark > kMaxTokenBytes) {
             m_failed = m_tooLarge = true;
             return -1;
         }
@@ -70,6 +84,7 @@ private:
     qint64 m_limit;
     zip_file_t *m_file = nullptr;
     qint64 m_total = 0;
+    qint64 m_sinceMark = 0;
     bool m_failed = false;
     bool m_tooLarge = false;
     QString m_failure;
@@ -81,20 +96,30 @@ struct Relation {
 };
 
 // Text of an OOXML string: control characters are written as _xHHHH_.
-QString decodeEscapes(QString s)
+QString decodeEscapes(const QString &s)
 {
-    qsizetype at = s.indexOf(u"_x");
-    while (at >= 0 && at + 7 <= s.size()) {
-        bool ok = false;
-        const uint code = s.mid(at + 2, 4).toUInt(&ok, 16);
-        if (ok && s[at + 6] == u'_') {
-            s.replace(at, 7, QChar(char16_t(code)));
-            at = s.indexOf(u"_x", at + 1);
-        } else {
-            at = s.indexOf(u"_x", at + 2);
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 7;
+                continue;
+            }
         }
+        out += s[i++];
     }
-    return s;
+    return out;
+}
+
+// Appends up to the cell text limit.
+void appendCapped(QString &to, QStringView text)
+{
+    if (to.size() < kMaxCellChars)
+        to += text.left(kMaxCellChars - to.size());
 }
 
 // Column number from a cell reference such as "AB12"; 0 when it has no letters.
@@ -109,8 +134,8 @@ int columnOf(QStringView ref)
             col = col * 26 + (u - u'a' + 1);
         else
             break;
-        if (col > 1 << 20)
-            return 0;
+        if (col > kRowBeyond)
+            return kRowBeyond;
     }
     return col;
 }
@@ -120,7 +145,7 @@ int rowOf(QStringView ref)
     qsizetype i = 0;
     while (i < ref.size() && ref[i].isLetter())
         ++i;
-    return ref.mid(i).toInt();
+    return boundedNumber(ref.mid(i));
 }
 
 bool truthy(QStringView v)
@@ -163,14 +188,10 @@ private:
                      QString *error) const;
     QHash<QString, Relation> relations(const QString &part, QString *error) const;
     bool loadStyles(const QString &part, QString *error);
-    // Reads the shared strings at least up to index `last`.
-    bool loadSharedStrings(qint64 last, QString *error);
-    QString sharedString(qint64 i) const
-    {
-        if (i < 0 || i + 1 >= qint64(m_sstStart.size()))
-            return {};
-        return m_sstPool.mid(m_sstStart[size_t(i)], m_sstStart[size_t(i) + 1] - m_sstStart[size_t(i)]);
-    }
+    // Reads the shared strings named in `needed` (ascending), and no further than the last
+    // of them; an index past the table gives an empty text.
+    bool loadSharedStrings(const std::vector<qint64> &needed, std::vector<QString> *strings, RowCollector &rows,
+                           QString *error) const;
     QString cellText(QStringView type, int style, const QString &value) const;
 
     QString m_path;
@@ -180,9 +201,6 @@ private:
     bool m_date1904 = false;
     std::vector<DateKind> m_styleKinds; // per cell format (the s attribute)
     QString m_sstPart;
-    bool m_sstComplete = false;         // every shared string is in the pool
-    QString m_sstPool;                   // every shared string, one after another
-    std::vector<qsizetype> m_sstStart;   // where each begins, and the end
 };
 
 QString partFolder(const QString &part)
@@ -241,13 +259,15 @@ QHash<QString, Relation> XlsxFile::relations(const QString &part, QString *error
     if (!dev)
         return out;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && out.size() < kMaxListEntries) {
+        dev->mark();
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) != u"External")
-            out.insert(a.value(QLatin1String("Id")).toString(),
-                       {a.value(QLatin1String("Type")).toString(), resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+            out.insert(a.value(QLatin1String("Id")).left(kMaxNameChars).toString(),
+                       {a.value(QLatin1String("Type")).left(kMaxNameChars).toString(),
+                        resolveTarget(part, a.value(QLatin1String("Target")).left(kMaxNameChars).toString())});
     }
     parseFailed(xml, *dev, relsPart, error);
     return out;
@@ -275,7 +295,8 @@ bool XlsxFile::load(QString *error)
     std::vector<Entry> entries;
     int activeTab = 0;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && entries.size() < size_t(kMaxListEntries)) {
+        dev->mark();
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QStringView n = xml.name();
@@ -287,9 +308,9 @@ bool XlsxFile::load(QString *error)
             Entry e;
             for (const QXmlStreamAttribute &a : xml.attributes()) {
                 if (a.name() == u"name")
-                    e.name = a.value().toString();
+                    e.name = a.value().left(kMaxNameChars).toString();
                 else if (a.name() == u"id") // r:id, whatever the prefix
-                    e.relId = a.value().toString();
+                    e.relId = a.value().left(kMaxNameChars).toString();
             }
             entries.push_back(e);
         }
@@ -331,7 +352,8 @@ bool XlsxFile::loadStyles(const QString &part, QString *error)
     QHash<int, QString> codes;
     bool inCellXfs = false;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && m_styleKinds.size() < size_t(kMaxEntries)) {
+        dev->mark();
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
             inCellXfs = false;
@@ -340,7 +362,9 @@ bool XlsxFile::loadStyles(const QString &part, QString *error)
         const QStringView n = xml.name();
         if (n == u"numFmt") {
             const QXmlStreamAttributes a = xml.attributes();
-            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            if (codes.size() < kMaxListEntries)
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                             a.value(QLatin1String("formatCode")).left(1024).toString());
         } else if (n == u"cellXfs") {
             inCellXfs = true;
         } else if (n == u"xf" && inCellXfs) {
@@ -352,52 +376,49 @@ bool XlsxFile::loadStyles(const QString &part, QString *error)
     return !parseFailed(xml, *dev, part, error);
 }
 
-bool XlsxFile::loadSharedStrings(qint64 last, QString *error)
+bool XlsxFile::loadSharedStrings(const std::vector<qint64> &needed, std::vector<QString> *strings,
+                                 RowCollector &rows, QString *error) const
 {
-    const qint64 have = qint64(m_sstStart.size()) - 1;
-    if (m_sstPart.isEmpty() || m_sstComplete || last < have)
+    strings->assign(needed.size(), QString());
+    if (m_sstPart.isEmpty() || needed.empty())
         return true;
-    // A sheet cut at the row limit needs only the strings its first rows use; they come
-    // first, so a huge table of strings is not read to its end.
-    m_sstPool.clear();
-    m_sstStart.clear();
     auto dev = openPart(m_sstPart, error);
-    if (!dev) {
-        m_sstComplete = error->isEmpty();
-        return m_sstComplete;
-    }
+    if (!dev)
+        return error->isEmpty();
     QXmlStreamReader xml(dev.get());
+    qint64 index = -1;
+    size_t next = 0; // the next needed string
     bool inItem = false;
-    bool stopped = false;
-    while (!xml.atEnd()) {
+    QString text;
+    while (!xml.atEnd() && next < needed.size()) {
+        dev->mark();
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView n = xml.name();
             if (n == u"si") {
                 inItem = true;
-                m_sstStart.push_back(m_sstPool.size());
+                ++index;
+                text.clear();
             } else if (n == u"rPh" || n == u"phoneticPr") {
                 xml.skipCurrentElement(); // reading aids, not part of the text
             } else if (n == u"t" && inItem) {
-                QString t = xml.readElementText();
-                m_sstPool += t.contains(u"_x") ? decodeEscapes(std::move(t)) : t;
+                const QString t = xml.readElementText();
+                if (index == needed[next])
+                    appendCapped(text, t.contains(u"_x") ? decodeEscapes(t) : t);
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == u"si") {
             inItem = false;
-            if (qint64(m_sstStart.size()) > last) {
-                stopped = true;
-                break;
+            if (index == needed[next]) {
+                rows.charge(text.size() * qint64(sizeof(QChar)) + 32);
+                (*strings)[next++] = text;
+                if (rows.overBudget()) {
+                    *error = tooLargeFileMessage(m_path);
+                    return false;
+                }
             }
         }
     }
-    m_sstStart.push_back(m_sstPool.size());
-    if (!stopped && parseFailed(xml, *dev, m_sstPart, error)) {
-        m_sstPool.clear();
-        m_sstStart.clear();
-        return false;
-    }
-    m_sstComplete = !stopped;
-    return true;
+    return next == needed.size() || !parseFailed(xml, *dev, m_sstPart, error);
 }
 
 QString XlsxFile::cellText(QStringView type, int style, const QString &value) const
@@ -451,12 +472,13 @@ std::optional<SheetData> XlsxFile::readSheet(int index, const SheetReadOptions &
         qint64 index;
     };
     std::vector<Shared> shared; // cells that name a shared string, filled in at the end
-    qint64 lastShared = -1;
     bool truncated = false;
     bool inData = false;
     int rowNum = 0, colNum = 0;
+    int rowsPast = 0;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !rows.overBudget()) {
+        dev->mark();
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"sheetData")
             break;
@@ -471,8 +493,19 @@ std::optional<SheetData> XlsxFile::readSheet(int index, const SheetReadOptions &
             continue;
         if (n == u"row") {
             const QStringView r = xml.attributes().value(QLatin1String("r"));
-            rowNum = r.isEmpty() ? rowNum + 1 : r.toInt();
+            rowNum = r.isEmpty() ? std::min(rowNum + 1, kRowBeyond) : boundedNumber(r);
             colNum = 0;
+            if (rowNum > rows.maxRows()) {
+                // Past the limit a row with cells ends the read, whatever they hold; rows
+                // without cells (a height, a format) are passed over, a bounded number.
+                if (xml.readNextStartElement()) {
+                    truncated = true;
+                    break;
+                }
+                if (++rowsPast > kRowBeyond)
+                    break;
+                continue;
+            }
             if (!rows.progress(rowNum)) {
                 if (error)
                     *error = cancelledMessage();
@@ -490,24 +523,33 @@ std::optional<SheetData> XlsxFile::readSheet(int index, const SheetReadOptions &
         const QString type = a.value(QLatin1String("t")).toString();
         const QStringView s = a.value(QLatin1String("s"));
         const int style = s.isEmpty() ? -1 : s.toInt();
-        const int col = ref.isEmpty() ? colNum + 1 : columnOf(ref);
+        const int col = ref.isEmpty() ? std::min(colNum + 1, kRowBeyond) : columnOf(ref);
         colNum = col;
         if (rowNum == 0 && !ref.isEmpty())
             rowNum = rowOf(ref);
+        if (rowNum > rows.maxRows()) {
+            truncated = true;
+            break;
+        }
+        if (col < 1 || col > rows.maxColumns() || rowNum < 1) {
+            xml.skipCurrentElement();
+            continue;
+        }
 
         QString value;
         while (xml.readNextStartElement()) {
             const QStringView child = xml.name();
             if (child == u"v") {
                 value = xml.readElementText();
+                value.truncate(kMaxCellChars);
             } else if (child == u"is") {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == u"t") {
-                        value += xml.readElementText();
+                        appendCapped(value, xml.readElementText());
                     } else if (xml.name() == u"r") {
                         while (xml.readNextStartElement()) {
                             if (xml.name() == u"t")
-                                value += xml.readElementText();
+                                appendCapped(value, xml.readElementText());
                             else
                                 xml.skipCurrentElement();
                         }
@@ -524,34 +566,41 @@ std::optional<SheetData> XlsxFile::readSheet(int index, const SheetReadOptions &
         if (type == u"s") {
             bool ok = false;
             const qint64 index = value.trimmed().toLongLong(&ok);
-            if (!ok || index < 0)
-                continue;
-            if (rowNum > rows.maxRows()) {
-                truncated = true;
-                break;
-            }
-            shared.push_back({rowNum, col, index});
-            lastShared = std::max(lastShared, index);
-            continue;
-        }
-        QString text = cellText(type, style, value);
-        if (rowNum > rows.maxRows()) {
-            if (!text.isEmpty()) {
-                truncated = true;
-                break;
+            if (ok && index >= 0) {
+                shared.push_back({rowNum, col, index});
+                rows.charge(sizeof(Shared));
             }
             continue;
         }
-        rows.set(rowNum, col, std::move(text));
+        rows.set(rowNum, col, cellText(type, style, value));
     }
-    if ((!truncated && parseFailed(xml, *dev, sheet.part, &err)) 
-        || (lastShared >= 0 && !loadSharedStrings(lastShared, &err))) {
+    if (!truncated && parseFailed(xml, *dev, sheet.part, &err)) {
         if (error)
             *error = err;
         return std::nullopt;
     }
-    for (const Shared &c : shared)
-        rows.set(c.row, c.col, sharedString(c.index));
+    if (!shared.empty()) {
+        std::vector<qint64> needed;
+        needed.reserve(shared.size());
+        for (const Shared &c : shared)
+            needed.push_back(c.index);
+        std::sort(needed.begin(), needed.end());
+        needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+        std::vector<QString> strings;
+        if (!loadSharedStrings(needed, &strings, rows, &err)) {
+            if (error)
+                *error = err;
+            return std::nullopt;
+        }
+        for (const Shared &c : shared)
+            rows.set(c.row, c.col,
+                     strings[size_t(std::lower_bound(needed.begin(), needed.end(), c.index) - needed.begin())]);
+    }
+    if (rows.overBudget()) {
+        if (error)
+            *error = tooLargeFileMessage(m_path);
+        return std::nullopt;
+    }
     return rows.finish(sheet.name, truncated);
 }
 

@@ -2,6 +2,7 @@
 
 #include "WindowState.h"
 #include "core/AppContext.h"
+#include "core/IniFile.h"
 #include "core/Schema.h"
 #include "core/sheets/SheetWriter.h"
 
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSqlError>
@@ -18,6 +20,8 @@
 #include <QSqlQueryModel>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillet {
 
@@ -30,6 +34,14 @@ DbGrid::DbGrid(AppContext &ctx, QWidget *parent) : QTableView(parent), m_ctx(ctx
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setResizeContentsPrecision(300); // rows measured when a column is fitted
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_settingWidths)
+            return;
+        // A width of the clerk's: kept as it is, the name column no longer follows the window.
+        m_widthsChanged = true;
+        m_stretchBase = -1;
+    });
 }
 
 bool DbGrid::setSource(const QString &table, const QString &keyColumn)
@@ -46,30 +58,113 @@ bool DbGrid::openQuery(const QString &sql, const QVariantList &values, QString *
 {
     m_sql = sql;
     m_values = values;
-    QSqlQuery q = m_ctx.db().query();
-    QString err;
-    if (!m_ctx.db().run(q, sql, values, &err)) {
+    // Widths the clerk dragged survive a new listing of the same columns.
+    QHash<QString, int> kept;
+    if (m_widthsChanged)
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            kept.insert(m_model->record().fieldName(c), isColumnHidden(c) ? -1 : columnWidth(c));
+    m_settingWidths = true; // the model reset resizes every section
+    m_stretchBase = -1;
+    const auto failed = [&](const QString &err) {
         m_model->clear();
+        m_fitted.clear();
+        m_settingWidths = false;
         if (error)
             *error = err;
+        emit listed();
         return false;
-    }
+    };
+    QSqlQuery q = m_ctx.db().query();
+    QString err;
+    if (!m_ctx.db().run(q, sql, values, &err))
+        return failed(err);
     m_model->setQuery(std::move(q));
     while (m_model->canFetchMore())
         m_model->fetchMore();
+    if (const QSqlError e = m_model->lastError(); e.isValid()) // a row that could not be read
+        return failed(e.text().trimmed().isEmpty() ? QStringLiteral("database error") : e.text());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const QString field = m_model->record().fieldName(c);
         m_model->setHeaderData(c, Qt::Horizontal, m_captions.value(field, field));
     }
-    if (!m_section.isEmpty())
-        GridColsWidthLoad(m_ctx, this, m_section);
+    applyWidths(kept);
+    emit listed();
     return true;
 }
 
-void DbGrid::refresh()
+void DbGrid::applyWidths(const QHash<QString, int> &kept)
 {
-    if (!m_sql.isEmpty())
-        openQuery(m_sql, m_values);
+    // Config.ini keeps a width per column under the grid's name (GridColsWidthSave); a column
+    // without a key is fitted rather than given a fixed default.
+    const int n = m_model->columnCount();
+    QList<int> saved(n, 0);
+    if (!m_section.isEmpty()) {
+        const IniFile &ini = m_ctx.OpenUserIniFile();
+        const QString section = m_section.toUpper();
+        const QString prefix = objectName().toUpper() + QStringLiteral(".W");
+        for (int c = 0; c < n; ++c)
+            if (const QString key = prefix + QString::number(c); ini.contains(section, key)) {
+                const int w = ini.intValue(section, key, -1);
+                saved[c] = w > 0 ? w : -1;
+            }
+    }
+    m_fitted.clear();
+    m_settingWidths = true;
+    for (int c = 0; c < n; ++c) {
+        const int w = kept.value(m_model->record().fieldName(c), saved[c]);
+        if (w == 0) {
+            m_fitted << c;
+            continue;
+        }
+        setColumnHidden(c, w < 0);
+        if (w > 0)
+            setColumnWidth(c, w);
+    }
+    m_settingWidths = false;
+    m_widthsChanged = !kept.isEmpty();
+    fitColumns();
+}
+
+void DbGrid::fitColumns()
+{
+    m_settingWidths = true;
+    for (int c : std::as_const(m_fitted))
+        if (c < m_model->columnCount() && !isColumnHidden(c)) {
+            const int header = horizontalHeader()->sectionSizeHint(c);
+            const int content = std::min(sizeHintForColumn(c), m_maxFitted);
+            setColumnWidth(c, std::max({header, content, horizontalHeader()->minimumSectionSize()}));
+        }
+    m_settingWidths = false;
+    const int s = columnOf(m_stretchField);
+    m_stretchBase = s >= 0 && m_fitted.contains(s) && !isColumnHidden(s) ? columnWidth(s) : -1;
+    stretch();
+}
+
+void DbGrid::stretch()
+{
+    const int s = columnOf(m_stretchField);
+    if (m_stretchBase < 0 || s < 0 || isColumnHidden(s))
+        return;
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c != s && !isColumnHidden(c))
+            others += columnWidth(c);
+    m_settingWidths = true;
+    setColumnWidth(s, std::max(m_stretchBase, viewport()->width() - others));
+    m_settingWidths = false;
+}
+
+bool DbGrid::viewportEvent(QEvent *event)
+{
+    const bool done = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        stretch();
+    return done;
+}
+
+bool DbGrid::refresh(QString *error)
+{
+    return m_sql.isEmpty() || openQuery(m_sql, m_values, error);
 }
 
 int DbGrid::rowCount() const
@@ -131,43 +226,6 @@ int GridSelectedFetch(DbGrid *grid, const QString &column, QVariantList &keys)
     return int(keys.size());
 }
 
-QString keyListText(const QVariantList &keys, const QString &kind)
-{
-    const bool text = kind.toUpper() == u"STR";
-    QStringList parts;
-    for (const QVariant &k : keys)
-        parts << (text ? u'\'' + k.toString() + u'\'' : k.toString());
-    return parts.join(u',');
-}
-
-namespace {
-
-bool deleteKeys(AppContext &ctx, const QString &table, const QString &key, const QVariantList &keys, int *deleted,
-                QString *error)
-{
-    *deleted = 0;
-    const QString t = Database::quoteIdentifier(table);
-    const QString k = Database::quoteIdentifier(key);
-    return ctx.db().transaction(
-        [&](QString *err) {
-            // In slices, to stay below the limit on bound values.
-            for (qsizetype from = 0; from < keys.size(); from += 500) {
-                const QVariantList part = keys.mid(from, 500);
-                QStringList marks(part.size(), QStringLiteral("?"));
-                int rows = 0;
-                if (!ctx.db().exec(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + k
-                                       + QStringLiteral(" in(") + marks.join(u',') + u')',
-                                   part, err, &rows))
-                    return false;
-                *deleted += rows;
-            }
-            return true;
-        },
-        error);
-}
-
-} // namespace
-
 int GridSelectedDelete(DbGrid *grid, const QString &label)
 {
     AppContext &ctx = grid->ctx();
@@ -182,7 +240,7 @@ int GridSelectedDelete(DbGrid *grid, const QString &label)
         return 0;
     int deleted = 0;
     QString err;
-    if (!deleteKeys(ctx, grid->table(), grid->keyColumn(), keys, &deleted, &err)) {
+    if (!ctx.db().deleteByKeys(grid->table(), grid->keyColumn(), keys, &deleted, &err)) {
         ctx.alert(QStringLiteral("删除失败，错误=") + err);
         return 0;
     }
@@ -206,7 +264,7 @@ int GridDeleteCurrentList(DbGrid *grid)
         keys << grid->sqlModel()->record(r).value(c);
     int deleted = 0;
     QString err;
-    if (!deleteKeys(ctx, grid->table(), grid->keyColumn(), keys, &deleted, &err)) {
+    if (!ctx.db().deleteByKeys(grid->table(), grid->keyColumn(), keys, &deleted, &err)) {
         ctx.alert(QStringLiteral("删除出现异常！") + err);
         return 0;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The online service panel on the right of the main window. It shows the service page as
-// plain rich text (no scripts); links open in the user's browser.
+// The online service panel on the right of the main window. It shows the service page's text
+// and web links only (no scripts, pictures or files); links open in the user's browser.
 
 #include <QWidget>
 

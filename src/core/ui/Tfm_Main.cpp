@@ -6,6 +6,7 @@
 #include "TfrmUserLogin.h"
 #include "core/AppContext.h"
 #include "core/Printers.h"
+#include "core/Registry.h"
 #include "core/ServiceCheck.h"
 #include "core/Users.h"
 
@@ -144,6 +145,9 @@ Tfm_Main::Tfm_Main(AppContext &ctx, const Options &options, QWidget *parent)
     layout->addWidget(m_panel);
     setCentralWidget(central);
     m_mdi->setObjectName(QStringLiteral("Image1"));
+    // A bill form larger than the work area scrolls instead of being cut off.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->onContextMenu = [this](const QPoint &pos) { showBackgroundMenu(pos); };
 
     m_memo->setObjectName(QStringLiteral("MemoFirstRead"));
@@ -483,13 +487,33 @@ void Tfm_Main::createSteps()
         m_status[0]->setText(QStringLiteral("显示器分辨率太低"));
     loadBackground();
     m_ctx.TickCount = 0;
-    if (m_ctx.getRunPath().contains(u'$')) {
+#ifdef Q_OS_WIN
+    // An archiver opens a program inside its temporary folder (Temp/Rar$EX01/) and deletes it
+    // afterwards. Elsewhere a "$" in a folder name is ordinary.
+    if (m_ctx.getRunPath().contains(u'$') && m_ctx.getRunPath().startsWith(QDir::tempPath(), Qt::CaseInsensitive)) {
         m_ctx.alert(archiveMessage(), QStringLiteral("提示"));
         m_mustEnd = true;
         return;
     }
-    m_status[4]->setText(QCoreApplication::applicationFilePath());
-    m_ctx.recordInstallation(m_ctx.registry(), QCoreApplication::applicationFilePath());
+#endif
+    // The program folder (where Data/ lives), not the executable's system folder.
+    m_status[4]->setText(QDir::toNativeSeparators(m_ctx.getRunPath()));
+    // Problems that do not stop the program are told in the status bar, without a box to close
+    // on every start.
+    QStringList notes;
+    if (m_ctx.readOnlyFolder()) {
+        m_ctx.alert(m_ctx.readOnlyMessage(), QStringLiteral("提示"));
+        notes << QStringLiteral("软件文件夹只读，无法保存");
+    }
+    if (!m_ctx.recordInstallation(m_ctx.registry(), QCoreApplication::applicationFilePath()))
+        notes << QStringLiteral("注册表读写错误！");
+    if (!notes.isEmpty()) {
+        auto *note = new QLabel(notes.join(QStringLiteral("；")), this);
+        note->setObjectName(QStringLiteral("StartNote"));
+        note->setStyleSheet(QStringLiteral("color: #b00000;"));
+        note->setToolTip(m_ctx.readOnlyFolder() ? m_ctx.readOnlyMessage() : m_ctx.registry().location());
+        statusBar()->addPermanentWidget(note);
+    }
     setWindowTitle(QStringLiteral("Tarnvik票据打印V") + m_ctx.AppVersion);
 
     m_printers = m_options.printers ? *m_options.printers : QPrinterInfo::availablePrinterNames();
@@ -514,12 +538,9 @@ bool Tfm_Main::startUp()
 {
     if (m_mustEnd)
         return false;
-    if (m_ctx.NeedLogin && hasUsers(m_ctx.db())) {
-        TfrmUserLogin login(m_ctx, this);
-        login.exec();
-        if (!m_ctx.LoggedIn)
-            return false;
-    }
+    // Fails closed: a database error while deciding on the login ends the start.
+    if (!TfrmUserLogin::passAtStart(m_ctx, this))
+        return false;
     if (m_factories.contains(QStringLiteral("m_new_cdhp")))
         openBillForm(QStringLiteral("m_new_cdhp"), false);
     return true;
@@ -565,6 +586,9 @@ QMdiSubWindow *Tfm_Main::openChild(QWidget *form)
     form->show();
     sub->adjustSize(); // a bill form has a fixed size: the child window fits it exactly
     sub->show();
+    // The work area comes first: on a small screen the service panel gives its room up.
+    if (m_panel->isVisible() && sub->frameGeometry().right() >= m_mdi->viewport()->width())
+        m_panel->hide();
     return sub;
 }
 
@@ -699,12 +723,8 @@ void Tfm_Main::PrinterConfig()
     }
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_ctx.PrinterSetupConfirmed = true;
+    if (dialog.exec() == QDialog::Accepted)
         m_ctx.CurrentPrinterName = printer.printerName();
-    } else {
-        m_ctx.PrinterSetupConfirmed = false;
-    }
 }
 
 bool Tfm_Main::urlAllowed(const QUrl &url, const QString &runPath)

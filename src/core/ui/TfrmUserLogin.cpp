@@ -1,6 +1,7 @@
 #include "TfrmUserLogin.h"
 
 #include "core/AppContext.h"
+#include "core/Lookups.h"
 #include "core/Users.h"
 
 #include <QComboBox>
@@ -43,21 +44,42 @@ TfrmUserLogin::TfrmUserLogin(AppContext &ctx, QWidget *parent)
     connect(m_password, &QLineEdit::returnPressed, this, &TfrmUserLogin::tryLogin);
 
     QString err;
-    const QStringList names = m_ctx.db().column(QStringLiteral("select distinct UserName from UserTable"), {}, &err);
+    const QStringList names = loadUserNames(m_ctx.db(), &err);
     if (!err.isEmpty())
-        m_ctx.alert(QStringLiteral("数据库访问出错，请确认系统的完整性未被破坏~"));
+        reportLookupError(m_ctx, QStringLiteral("TfrmUserLogin"), kDatabaseAccessError, err);
     m_user->addItems(names);
     if (!names.isEmpty())
         m_user->setCurrentIndex(0);
     m_password->setFocus();
 }
 
+bool TfrmUserLogin::passAtStart(AppContext &ctx, QWidget *parent)
+{
+    QString err;
+    switch (loginGate(ctx, &err)) {
+    case LoginGate::NotRequired:
+        return true;
+    case LoginGate::Error:
+        reportLookupError(ctx, QStringLiteral("login"), kDatabaseAccessError, err);
+        return false;
+    case LoginGate::Required:
+        break;
+    }
+    TfrmUserLogin window(ctx, parent);
+    return window.exec() == QDialog::Accepted && ctx.LoggedIn;
+}
+
 void TfrmUserLogin::tryLogin()
 {
-    const LoginResult r = login(m_ctx, m_user->currentText(), m_password->text());
+    QString err;
+    const LoginResult r = login(m_ctx, m_user->currentText(), m_password->text(), &err);
     if (r == LoginResult::Ok) {
         m_password->clear();
         accept();
+        return;
+    }
+    if (r == LoginResult::DatabaseError) {
+        reportLookupError(m_ctx, QStringLiteral("login"), loginMessage(r), err);
         return;
     }
     m_ctx.alert(loginMessage(r));

@@ -15,6 +15,11 @@ class TfrmUserLogin : public QDialog {
 public:
     explicit TfrmUserLogin(AppContext &ctx, QWidget *parent = nullptr);
 
+    // The login at start: asks for it when it is required and tells whether the program may
+    // go on. A database error while deciding is shown (and written to Debug.ini) and ends the
+    // start; cancelling the window ends it too.
+    static bool passAtStart(AppContext &ctx, QWidget *parent = nullptr);
+
 private:
     void tryLogin();
 

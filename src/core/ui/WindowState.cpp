@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -16,6 +18,35 @@ bool isNormal(const QWidget *w)
     return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 } // namespace
+
+QPoint keepOnScreen(QPoint wanted, QSize size, QRect available)
+{
+    if (!available.isValid())
+        return wanted;
+    // 64-bit: saved places are read from a file and may be anything.
+    const auto clamp = [](qint64 v, qint64 lo, qint64 hi) { return int(std::max(lo, std::min(v, hi))); };
+    const qint64 maxX = qint64(available.left()) + std::max(0, available.width() - size.width());
+    const qint64 maxY = qint64(available.top()) + std::max(0, available.height() - size.height());
+    return {clamp(wanted.x(), available.left(), maxX), clamp(wanted.y(), available.top(), maxY)};
+}
+
+void keepOnScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (window->isWindow()) {
+        if (const QScreen *screen = window->screen())
+            area = screen->availableGeometry();
+    } else if (const QWidget *parent = window->parentWidget()) {
+        area = parent->rect();
+    }
+    // The frame's outer size (title bar, borders) is what must fit.
+    const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
+    const QPoint place = keepOnScreen(window->pos(), size, area);
+    if (place != window->pos())
+        window->move(place);
+}
 
 void FormFaceSave(AppContext &ctx, QWidget *window)
 {
@@ -30,6 +61,8 @@ void FormFaceLoad(AppContext &ctx, QWidget *window)
     const QScreen *screen = window->screen();
     const QSize avail = screen ? screen->size() : QSize();
     window->resize(ctx.loadFormSize(window->objectName(), window->size(), avail));
+    if (window->isVisible())
+        keepOnScreen(window);
 }
 
 void GridColsWidthSave(AppContext &ctx, QTableView *grid, const QString &section)

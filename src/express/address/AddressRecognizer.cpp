@@ -1,5 +1,6 @@
 #include "AddressRecognizer.h"
 
+#include "AddressRefiner.h"
 #include "core/Gbk.h"
 
 #include <QRegularExpression>
@@ -502,7 +503,23 @@ AddressResult AddressRecognizer::recognizePasted(const QString &clipboard, const
     return recognize(clean(memo), options);
 }
 
+bool divisionStageFromConfig(const QString &value)
+{
+    return value.trimmed().compare(u"no", Qt::CaseInsensitive) != 0;
+}
+
 AddressResult AddressRecognizer::recognize(const QString &cleanedMemo, const AddressOptions &options) const
+{
+    AddressResult r = recognizeByPatterns(cleanedMemo, options);
+    for (AddressField *f : {&r.company, &r.name, &r.phone, &r.mobile, &r.country, &r.province, &r.city, &r.district,
+                            &r.address, &r.postcode})
+        f->stage = f->text.isEmpty() ? AddressStage::None : AddressStage::Patterns;
+    if (options.useDivisions)
+        address::refine(r, options);
+    return r;
+}
+
+AddressResult AddressRecognizer::recognizeByPatterns(const QString &cleanedMemo, const AddressOptions &options)
 {
     const Patterns &P = patterns();
     const bool ticked = options.containProvinceCity;

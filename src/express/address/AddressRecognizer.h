@@ -25,12 +25,26 @@ enum class AddressSource { Taobao, Eachnet, Paipai, Other };
 struct AddressOptions {
     AddressSource source = AddressSource::Taobao;
     bool containProvinceCity = false; // "含省市": the address keeps province, city, district in front
+    // The second stage: checks and completes the pattern engine's result against the list of
+    // divisions down to county level and reads the people fields more closely. Off gives the
+    // pattern engine alone.
+    bool useDivisions = true;
 };
+
+// The configtable option that keeps the second stage's state ("checked" or "no"; a missing
+// row reads as on), and its reading.
+inline constexpr char16_t kDivisionStageOption[] = u"ckDivisionCheck";
+bool divisionStageFromConfig(const QString &value);
+
+// Which stage chose a box's text: none (left empty), the pattern engine, or the second stage
+// (it filled, replaced or emptied the text).
+enum class AddressStage { None, Patterns, Divisions };
 
 // One result box: its candidates and the chosen text (which may differ from every candidate).
 struct AddressField {
     QStringList candidates;
     QString text;
+    AddressStage stage = AddressStage::None;
 };
 
 struct AddressResult {
@@ -70,6 +84,8 @@ public:
     const QList<AddressSubstitution> &substitutions() const { return m_substitutions; }
 
 private:
+    static AddressResult recognizeByPatterns(const QString &cleanedMemo, const AddressOptions &options);
+
     QList<AddressSubstitution> m_substitutions;
 };
 

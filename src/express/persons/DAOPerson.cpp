@@ -1,6 +1,5 @@
 #include "DAOPerson.h"
 
-#include "PersonSearch.h"
 #include "core/AppContext.h"
 #include "core/Database.h"
 
@@ -10,20 +9,6 @@
 namespace quillet {
 
 namespace {
-
-const QString kSelect = QStringLiteral("select * from CKPersonalInfoTable where ");
-const QString kFirst = QStringLiteral(" order by ID limit 1");
-
-std::optional<TPerson> firstPerson(Database &db, const QString &condition, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        if (v.toString().isEmpty())
-            return std::nullopt;
-    const QList<QSqlRecord> rows = db.records(kSelect + condition + kFirst, values);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return personFromRecord(rows.first());
-}
 
 QString columnList(const QString &separator, const QString &each)
 {
@@ -42,73 +27,6 @@ QVariantList fieldValues(const TPerson &p)
 }
 
 } // namespace
-
-TPerson personFromRecord(const QSqlRecord &record)
-{
-    TPerson p;
-    p.ID = record.value(QStringLiteral("ID")).toInt();
-    for (const PersonColumn &c : personColumns())
-        p.*c.field = record.value(QString::fromUtf16(c.column)).toString();
-    return p;
-}
-
-int loadPersonByID(Database &db, TPerson &person)
-{
-    if (person.ID <= 0)
-        return -1;
-    QSqlQuery q = db.query();
-    q.setForwardOnly(true);
-    if (!db.run(q, kSelect + QStringLiteral("ID=?"), {person.ID}))
-        return -1;
-    if (!q.next())
-        return 0;
-    person = personFromRecord(q.record());
-    return 1;
-}
-
-std::optional<TPerson> findPersonByInputCode(Database &db, const QString &code)
-{
-    if (code.isEmpty())
-        return std::nullopt;
-    if (code.contains(u'%') || code.contains(u'*')) {
-        QString rest = code;
-        rest.remove(u'%').remove(u'*');
-        if (rest.isEmpty())
-            return std::nullopt;
-        return firstPerson(db, QStringLiteral("助记码 like ?") + kLikeEscape, {likeContains(rest)});
-    }
-    return firstPerson(db, QStringLiteral("助记码=?"), {code});
-}
-
-std::optional<TPerson> findPersonByName(Database &db, const QString &name)
-{
-    return firstPerson(db, QStringLiteral("全称=?"), {name});
-}
-
-std::optional<TPerson> findPersonByNameAndAcct(Database &db, const QString &name, const QString &acct)
-{
-    return firstPerson(db, QStringLiteral("全称=? and 开户行账号=?"), {name, acct});
-}
-
-std::optional<TPerson> findPersonByNameAndContactor(Database &db, const QString &name, const QString &contactor)
-{
-    return firstPerson(db, QStringLiteral("全称=? and 联系人=?"), {name, contactor});
-}
-
-std::optional<TPerson> findPersonByContactor(Database &db, const QString &contactor)
-{
-    return firstPerson(db, QStringLiteral("联系人=?"), {contactor});
-}
-
-std::optional<TPerson> findPersonByAcct(Database &db, const QString &acct)
-{
-    return firstPerson(db, QStringLiteral("开户行账号=?"), {acct});
-}
-
-std::optional<TPerson> loadDefaultIssuer(Database &db)
-{
-    return firstPerson(db, QStringLiteral("分组=?"), {kDefaultIssuerGroup});
-}
 
 bool savePerson(Database &db, TPerson &person, QString *error)
 {
@@ -174,18 +92,18 @@ bool setDefaultIssuer(Database &db, int id, QString *error)
         error);
 }
 
-TPerson rememberPersonDraft(Database &db, const TPerson &person)
+TPerson rememberPersonDraft(Database &db, const TPerson &person, QString *error)
 {
     std::optional<TPerson> found;
     const bool name = !person.Name.isEmpty();
     if (name && !person.BankAcct.isEmpty())
-        found = findPersonByNameAndAcct(db, person.Name, person.BankAcct);
+        found = findPersonByNameAndAcct(db, person.Name, person.BankAcct, error);
     else if (name && !person.Contactor.isEmpty())
-        found = findPersonByNameAndContactor(db, person.Name, person.Contactor);
+        found = findPersonByNameAndContactor(db, person.Name, person.Contactor, error);
     else if (name)
-        found = findPersonByName(db, person.Name);
+        found = findPersonByName(db, person.Name, error);
     else if (!person.Contactor.isEmpty())
-        found = findPersonByContactor(db, person.Contactor);
+        found = findPersonByContactor(db, person.Contactor, error);
 
     TPerson draft;
     if (found && found->ID > 0)
@@ -214,35 +132,22 @@ int rememberPerson(AppContext &ctx, const TPerson *person, const std::function<v
             ctx.alert(QStringLiteral("添加更新失败，Error=") + error);
         return -1;
     }
+    QString error;
+    const TPerson draft = rememberPersonDraft(ctx.db(), *person, &error);
+    if (!error.isEmpty()) {
+        reportLookupError(ctx, QStringLiteral("rememberPerson"), kDatabaseAccessError, error);
+        return -1;
+    }
     if (showDialog)
-        showDialog(rememberPersonDraft(ctx.db(), *person));
+        showDialog(draft);
     return -1;
 }
 
-namespace {
-QStringList nonBlank(QStringList values)
+bool deletePersons(Database &db, const QString &kind, int *deleted, QString *error)
 {
-    values.removeIf([](const QString &v) { return v.trimmed().isEmpty(); });
-    return values;
-}
-} // namespace
-
-QStringList personProvinces(Database &db)
-{
-    return nonBlank(db.column(QStringLiteral("select distinct 省 from CKPersonalInfoTable where 省 is not null order by 省")));
-}
-
-QStringList personGroups(Database &db)
-{
-    return nonBlank(db.column(QStringLiteral("select distinct 分组 from CKPersonalInfoTable "
-                                             "where 分组 is not null and 分组<>? order by 分组"),
-                              {kDefaultIssuerGroup}));
-}
-
-QStringList personNamesOfKind(Database &db, const QString &kind)
-{
-    return nonBlank(db.column(QStringLiteral("select distinct 全称 from CKPersonalInfoTable where 单位类型=? order by 全称"),
-                              {kind}));
+    return kind.isEmpty() ? db.exec(QStringLiteral("delete from CKPersonalInfoTable"), {}, error, deleted)
+                          : db.exec(QStringLiteral("delete from CKPersonalInfoTable where 单位类型=?"), {kind}, error,
+                                    deleted);
 }
 
 } // namespace quillet

@@ -1,6 +1,5 @@
 #include "PersonSearch.h"
 
-#include "DAOPerson.h"
 #include "core/Database.h"
 #include "core/Schema.h"
 
@@ -49,20 +48,6 @@ QString badColumnMessage(const QString &column)
 }
 
 } // namespace
-
-QString likeContains(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += u'%';
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    escaped += u'%';
-    return escaped;
-}
 
 std::optional<PersonQuery> buildPersonShowAll(const QString &sortColumn, const QString &direction, QString *error)
 {

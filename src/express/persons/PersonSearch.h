@@ -3,16 +3,14 @@
 // the table's own columns; the user's text is matched literally ("%", "_" and "*" are plain
 // characters in a "contains" search).
 
+#include "core/Lookups.h" // likeContains, kLikeEscape
+
 #include <QString>
 #include <QVariantList>
 
 #include <optional>
 
 namespace quillet {
-
-// A LIKE pattern that finds `text` anywhere; use it as "col like ? escape '\'".
-QString likeContains(const QString &text);
-inline const QString kLikeEscape = QStringLiteral(" escape '\\'");
 
 struct PersonSearch {
     QString keyword;          // the keyword box: name, contact, phones, account, province, mnemonic, address

@@ -66,9 +66,9 @@ int addReceiverAndGoods(Database &db, const TPersonKDD *p, QString *error)
                              error);
 }
 
-std::optional<QSqlRecord> loadReceiverByID(Database &db, int id)
+std::optional<QSqlRecord> loadReceiverByID(Database &db, int id, QString *error)
 {
-    const QList<QSqlRecord> rows = db.records(QStringLiteral("select * from ReceiverList where ID=?"), {id});
+    const QList<QSqlRecord> rows = db.records(QStringLiteral("select * from ReceiverList where ID=?"), {id}, error);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

@@ -31,8 +31,8 @@ int appendReceiverRow(Database &db, const QList<std::pair<QString, QString>> &va
 // name and address are all empty. The new ID, 0, or -1 with the reason.
 int addReceiverAndGoods(Database &db, const TPersonKDD *person, QString *error = nullptr);
 
-// The row of that ID; nothing when there is none or the database failed.
-std::optional<QSqlRecord> loadReceiverByID(Database &db, int id);
+// The row of that ID; nothing when there is none or the database failed (then *error is set).
+std::optional<QSqlRecord> loadReceiverByID(Database &db, int id, QString *error = nullptr);
 // A batch row as a party: the receiver's columns, 内件说明, 目的站 and 备注.
 TPersonKDD receiverPerson(const QSqlRecord &record);
 

@@ -1,20 +1,24 @@
 #include "BankBillForm.h"
 
+#include "bills/BillDocument.h"
+#include "bills/BillPrintJob.h"
 #include "bills/PrintSurface.h"
 #include "bills/TemplateCatalogue.h"
+#include "bills/forms/BankBillDocument.h"
 #include "bills/forms/BillAmount.h"
+#include "bills/forms/ui/TfmCheckJZD.h"
 
 #include "core/AppContext.h"
 #include "core/IniFile.h"
 #include "core/Lookups.h"
 #include "core/ui/Tfm_Main.h"
-#include "express/persons/DAOPerson.h"
-#include "express/persons/ui/AddressBook.h"
+#include "core/PartyDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,8 +118,8 @@ void onChange(QWidget *w, QObject *context, const std::function<void()> &changed
         QObject::connect(combo, &QComboBox::editTextChanged, context, changed);
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
         QObject::connect(memo, &QPlainTextEdit::textChanged, context, changed);
-    else if (auto *date = qobject_cast<QDateEdit *>(w))
-        QObject::connect(date, &QDateEdit::dateChanged, context, changed);
+    else if (auto *date = qobject_cast<QDateTimeEdit *>(w))
+        QObject::connect(date, &QDateTimeEdit::dateTimeChanged, context, changed);
     else if (auto *box = qobject_cast<QCheckBox *>(w))
         QObject::connect(box, &QCheckBox::toggled, context, changed);
 }
@@ -156,19 +160,16 @@ private:
 BankBillForm::BankBillForm(AppContext &ctx, const BankBillKind &kind, QWidget *parent)
     : BillFormBase(ctx, kind.kind, kind.formName, parent), m_def(kind)
 {
+    BillDocument &doc = document();
+    attachBankRules(m_def, doc);
     buildControls();
     buildOptionBar();
     buildCommands();
     wireControls();
-    connect(this, &BillFormBase::templateLaidOut, this, [this] {
-        for (QCheckBox *box : freeCheckBoxes())
-            if (!m_controls.contains(box->objectName().toUpper())) {
-                m_controls.insert(box->objectName().toUpper(), box);
-                connect(box, &QCheckBox::toggled, this, [this] { markChanged(); });
-            }
-        markChanged();
-        refreshCaption();
-    });
+    connect(&doc, &BillDocument::valueChanged, this, &BankBillForm::showValue);
+    connect(&doc, &BillDocument::shownChanged, this, &BankBillForm::showShown);
+    connect(&doc, &BillDocument::stateChanged, this, &BankBillForm::refreshCaption);
+    refreshControls();
 }
 
 BankBillForm::~BankBillForm() = default;
@@ -201,6 +202,13 @@ void BankBillForm::buildControls()
             w = date;
             break;
         }
+        case BillControlType::DateTime: {
+            auto *date = new QDateTimeEdit(panelImgBg);
+            date->setCalendarPopup(true);
+            date->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+            w = date;
+            break;
+        }
         case BillControlType::Tick:
             w = new QCheckBox(panelImgBg);
             break;
@@ -226,10 +234,12 @@ void BankBillForm::buildControls()
         payee->lineEdit()->setPlaceholderText(m_def.payeePlaceholder);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const int lines = partyDropDownLines(screen->geometry().height());
-        for (const QString &code : {kPayeeBox, kDrawerBox})
+        for (const QString &code : {partyBox(false, PartyField::Name), partyBox(true, PartyField::Name)})
             if (auto *box = qobject_cast<QComboBox *>(control(code)))
                 box->setMaxVisibleItems(lines);
     }
+    for (const FixedListDef &list : m_def.fixedLists)
+        setListKeepingText(qobject_cast<QComboBox *>(control(list.code)), list.items);
 
     // The amount entry: laid over the capitals or the figures while the clerk types.
     m_entry = new QLineEdit(panelImgBg);
@@ -250,20 +260,34 @@ void BankBillForm::buildOptionBar()
     m_moneyBox = new QComboBox(shortbar);
     m_moneyBox->setObjectName(QStringLiteral("cfgMoneyType"));
     m_moneyBox->setFixedWidth(56);
+    m_moneyBox->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_moneyBox);
     for (const BillOptionDef &option : m_def.options) {
         auto *box = new QCheckBox(option.caption, shortbar);
         box->setObjectName(option.name);
+        box->setFocusPolicy(Qt::ClickFocus); // options stay out of the typing chain
         if (!option.hint.isEmpty())
             box->setToolTip(option.hint);
         layout->addWidget(box);
         m_options.insert(option.name.toUpper(), box);
         connect(box, &QCheckBox::toggled, this, [this, &option](bool on) { optionToggled(option, on); });
     }
+    if (m_def.formattedDateOnly) {
+        auto *format = new QComboBox(shortbar);
+        format->setObjectName(kDateFormatCode);
+        format->addItems(remittanceDateFormats());
+        format->setCurrentText(kDefaultRemittanceDateFormat);
+        format->setFocusPolicy(Qt::ClickFocus);
+        layout->addWidget(format);
+        document().setValue(kDateFormatCode, kDefaultRemittanceDateFormat);
+        connect(format, &QComboBox::currentTextChanged, this,
+                [this](const QString &text) { document().setValue(kDateFormatCode, text); });
+    }
     auto *remember = new QToolButton(shortbar);
     remember->setObjectName(QStringLiteral("btRmember"));
     remember->setText(m_def.rememberCaption);
     remember->setAutoRaise(true);
+    remember->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(remember);
     layout->addStretch(1);
     m_buttons.insert(remember->objectName().toUpper(), remember);
@@ -277,6 +301,7 @@ QToolButton *BankBillForm::addCommand(const QString &name, const QString &captio
     auto *b = new QToolButton(toolBarCheck);
     b->setObjectName(name);
     b->setText(caption);
+    b->setFocusPolicy(Qt::NoFocus);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     toolBarCheck->addWidget(b);
@@ -298,13 +323,22 @@ void BankBillForm::buildCommands()
     addCommand(QStringLiteral("btSaveSKRen"), QStringLiteral("存收款人"), {}, [this] { btSaveSKRenClick(); });
     if (m_def.depositSlipTransfer)
         addCommand(QStringLiteral("bt2CheckJZD"), QStringLiteral("转进账单(&T)"), {}, [this] { transferToDepositSlip(); });
-    addCommand(QStringLiteral("btOpenCheck"), QStringLiteral("打开(&O)"), QStringLiteral("打开历史保存的单据"),
-               [this] { runMainCommand(m_def.historyCommand); });
+    QToolButton *openHistory =
+        addCommand(QStringLiteral("btOpenCheck"), QStringLiteral("打开(&O)"), QStringLiteral("打开历史保存的单据"),
+                   [this] { runMainCommand(m_def.historyCommand); });
+    // A kind without a history window has nothing to open.
+    if (m_def.historyCommand.isEmpty())
+        for (QAction *action : toolBarCheck->actions())
+            if (toolBarCheck->widgetForAction(action) == openHistory)
+                action->setVisible(false);
+    if (m_def.batchPrint)
+        addCommand(QStringLiteral("btMultiPrint"), QStringLiteral("批量打印"), {},
+                   [this] { context().alert(Tfm_Main::notAvailableMessage()); });
     addCommand(QStringLiteral("btNewCheck"), QStringLiteral("新建(&N)"), QStringLiteral("重填一张新单"),
                [this] { btNewCheckClick(); });
     addCommand(QStringLiteral("btSaveAs"), QStringLiteral("复制(&C)"), QStringLiteral("将保存过的单据复制为一张新单~"),
                [this] { btSaveAsClick(); })
-        ->setEnabled(false);
+        ->setEnabled(!m_def.copyUnsavedMessage.isEmpty());
     addCommand(QStringLiteral("btSaveCheck"), QStringLiteral("保存(&S)"), {}, [this] { btSaveCheckClick(); });
     addCommand(QStringLiteral("btPrint1"), QStringLiteral("单张打印(&P)"), QStringLiteral("打印一张当前填写的单子"),
                [this] { btPrint1Click(); });
@@ -312,60 +346,247 @@ void BankBillForm::buildCommands()
                QStringLiteral("打印一张当前填写的单子并保存"), [this] { btPrintAndSaveClick(); });
     addCommand(QStringLiteral("btMultiPrintF"), QStringLiteral("重复打印"), QStringLiteral("重复打印多份当前填写的票据"),
                [this] { btMultiPrintFClick(); });
+    addCommand(QStringLiteral("btPrintPdf"), QStringLiteral("打印到PDF…"),
+               QStringLiteral("不用打印机：把当前票据按打印位置输出为PDF文件"), [this] { btPrintPdfClick(); });
     addCommand(QStringLiteral("btClose"), QStringLiteral("关闭&C"), {}, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
         else
             close();
     });
+    setCommandKey(QKeySequence(Qt::CTRL | Qt::Key_S), button(QStringLiteral("btSaveCheck")));
+    setCommandKey(QKeySequence(Qt::CTRL | Qt::Key_P), button(QStringLiteral("btPrint1")));
+    tbcCheckTypeName->setFocusPolicy(Qt::ClickFocus);
+    cbFirstTypeName->setFocusPolicy(Qt::ClickFocus);
 }
 
 void BankBillForm::wireControls()
 {
-    // Every stored field: a change makes the bill unsaved.
-    for (const BillColumnDef &column : m_def.columns)
-        if (column.source == ColumnSource::Control)
-            onChange(control(column.code), this, [this] { markChanged(); });
-    for (const BillControlDef &def : m_def.controls)
-        if (def.type == BillControlType::Tick)
-            onChange(control(def.code), this, [this] { markChanged(); });
-    for (const StubCopyDef &copy : m_def.stubCopies) {
-        const QString to = copy.to;
-        QWidget *from = control(copy.from);
-        onChange(from, this, [this, from, to] { setText(to, text(from->objectName())); });
-    }
-    if (auto *date = qobject_cast<QDateEdit *>(control(kDatePicker)))
-        connect(date, &QDateEdit::dateChanged, this, [this] {
-            renderDate();
-            markChanged();
-        });
+    // Every control writes into the document as it changes; derived ones are read-only.
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it)
+        bindControl(it.value()->objectName(), it.value());
+    for (auto it = m_options.constBegin(); it != m_options.constEnd(); ++it)
+        document().setOption(it.value()->objectName(), it.value()->isChecked());
 
-    connect(m_entry, &QLineEdit::textChanged, this, [this](const QString &raw) {
-        if (!m_committing)
-            setText(kFiguresBox, raw);
-    });
     m_entry->installEventFilter(this);
-    for (const QString &code : {kCapitalsBox, kFiguresBox})
+    QStringList amountBoxes{kCapitalsBox, kFiguresBox};
+    amountBoxes << m_def.amountParts;
+    if (!m_def.totalFigures.isEmpty())
+        amountBoxes << m_def.totalFigures;
+    if (!m_def.totalCapitals.isEmpty())
+        amountBoxes << m_def.totalCapitals;
+    for (const QString &code : amountBoxes)
         if (QWidget *box = control(code))
             box->installEventFilter(this);
     bgImage->installEventFilter(this);
 
-    if (auto *payee = qobject_cast<QComboBox *>(control(kPayeeBox))) {
-        connect(payee, &QComboBox::editTextChanged, this, &BankBillForm::setInComp);
-        connect(payee, &QComboBox::textActivated, this, &BankBillForm::payeeChosen);
-        payee->installEventFilter(this);
+    for (const bool drawer : {false, true}) {
+        auto *name = qobject_cast<QComboBox *>(control(partyBox(drawer, PartyField::Name)));
+        if (!name)
+            continue;
+        connect(name, &QComboBox::textActivated, this,
+                [this, drawer](const QString &text) { partyNameChosen(drawer, text); });
+        name->installEventFilter(this);
     }
-    if (QWidget *drawer = control(kDrawerBox))
-        drawer->installEventFilter(this);
+    if (QWidget *due = control(m_def.dueDateCode))
+        due->installEventFilter(this);
+    for (const ProvinceCityDef &pair : m_def.provinceBoxes) {
+        for (const QString &code : {pair.province, pair.city})
+            if (QWidget *box = control(code))
+                box->installEventFilter(this);
+    }
     if (auto *number = qobject_cast<QComboBox *>(control(kNumberBox)))
         connect(number, &QComboBox::textActivated, this, &BankBillForm::recordedNumberChosen);
     for (const BillDictionaryDef &d : m_def.dictionaries)
         if (QWidget *box = control(d.code))
             box->installEventFilter(this);
     // A double click selects the whole text of the party, account and purpose boxes.
-    for (const QString &code : {kDrawerBox, kPayeeBox, kAccountBox, kPurposeBox})
+    for (const QString &code : {partyBox(true, PartyField::Name), partyBox(false, PartyField::Name),
+                                partyBox(true, PartyField::BankAcct), kPurposeBox})
         if (auto *combo = qobject_cast<QComboBox *>(control(code)))
             combo->lineEdit()->installEventFilter(this);
+}
+
+void BankBillForm::bindControl(const QString &code, QWidget *w)
+{
+    BillDocument &doc = document();
+    if (doc.isDerived(code)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setReadOnly(code.compare(kCapitalsBox, Qt::CaseInsensitive) != 0
+                              && code.compare(kFiguresBox, Qt::CaseInsensitive) != 0 && !isAmountBox(code));
+    }
+    if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+        const bool withTime = !qobject_cast<QDateEdit *>(w);
+        connect(date, &QDateTimeEdit::dateTimeChanged, this, [this, withTime](const QDateTime &when) {
+            if (m_syncing)
+                return;
+            if (withTime)
+                document().setValue(kIssueTimeCode, when.time().toString(QStringLiteral("hh:mm")));
+            document().setIssueDate(when.date());
+        });
+        return;
+    }
+    if (doc.isDerived(code))
+        return;
+    // What the clerk changes in a party's name or account box may look the party up.
+    const bool drawerName = code.compare(partyBox(true, PartyField::Name), Qt::CaseInsensitive) == 0;
+    const bool payeeName = code.compare(partyBox(false, PartyField::Name), Qt::CaseInsensitive) == 0;
+    const bool drawerAccount = code.compare(partyBox(true, PartyField::BankAcct), Qt::CaseInsensitive) == 0;
+    const bool payeeAccount = code.compare(partyBox(false, PartyField::BankAcct), Qt::CaseInsensitive) == 0;
+    const bool dueDate = code.compare(m_def.dueDateCode, Qt::CaseInsensitive) == 0;
+    const ProvinceCityDef *province = nullptr;
+    for (const ProvinceCityDef &pair : m_def.provinceBoxes)
+        if (pair.province.compare(code, Qt::CaseInsensitive) == 0)
+            province = &pair;
+    onChange(w, this, [=, this] {
+        if (m_syncing)
+            return;
+        if (dueDate) // typed over: the date kept behind the box no longer holds
+            document().setValue(plainValueCode(code), {});
+        document().setValue(code, controlText(w).value_or(QString()));
+        if (drawerName || payeeName) {
+            // A name typed over a party's own no longer stands for that record.
+            TPerson &party = drawerName ? m_drawer : m_payee;
+            if (party.Name != document().value(code)) {
+                party = TPerson{};
+                party.Name = document().value(code);
+            }
+            partyNameEdited(drawerName);
+        }
+        if (drawerAccount || payeeAccount)
+            accountEdited(drawerAccount);
+        if (province)
+            fillCities(*province);
+    });
+}
+
+void BankBillForm::showValue(const QString &code)
+{
+    QWidget *w = control(code);
+    if (!w)
+        return;
+    FlagGuard syncing(m_syncing, true);
+    const QString value = document().value(code);
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->currentText() != value)
+            combo->setEditText(value);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        if (memo->toPlainText() != value)
+            memo->setPlainText(value);
+    } else if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && date->date() != d)
+            date->setDate(d);
+        const QTime t = QTime::fromString(document().value(kIssueTimeCode), QStringLiteral("hh:mm"));
+        if (!qobject_cast<QDateEdit *>(w) && t.isValid() && date->time() != t)
+            date->setTime(t);
+    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        box->setChecked(!value.isEmpty());
+    }
+}
+
+void BankBillForm::showShown(const QString &code)
+{
+    QWidget *w = control(code);
+    if (!w)
+        return;
+    if (!document().isShown(code))
+        w->hide();
+    else if (cacheShowsItem(cache(), code))
+        setFormCtlPositionFromIni(code, cache(), this, false); // place only: no default value
+    rebuildEntryChain();
+}
+
+void BankBillForm::refreshControls()
+{
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it)
+        showValue(it.value()->objectName());
+    refreshCaption();
+}
+
+void BankBillForm::layoutApplied(bool newTemplate)
+{
+    BillDocument &doc = document();
+    // Free tick boxes of the template join the controls.
+    for (QCheckBox *box : freeCheckBoxes())
+        if (!m_controls.contains(box->objectName().toUpper())) {
+            m_controls.insert(box->objectName().toUpper(), box);
+            bindControl(box->objectName(), box);
+        }
+    // The template's defaults went into the controls and so into the document; what the
+    // template shows is taken from its cache file, what the options hide stays hidden.
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
+        const QString code = it.value()->objectName();
+        doc.setTemplateShown(code, cacheShowsItem(cache(), code));
+        if (!doc.isShown(code))
+            it.value()->hide();
+    }
+    if (m_entry->isVisible()) {
+        if (QWidget *box = control(m_entryTarget.isEmpty() ? kCapitalsBox : m_entryTarget))
+            m_entry->setGeometry(box->geometry());
+    }
+    for (const ProvinceCityDef &pair : m_def.provinceBoxes)
+        if (auto *box = qobject_cast<QComboBox *>(control(pair.province)); box && box->count() == 0)
+            setListKeepingText(box, loadProvinces(context().db()));
+    doc.derive();
+    if (newTemplate)
+        m_captionOverride.clear();
+    refreshControls();
+    rebuildEntryChain();
+    if (newTemplate)
+        doc.setSaved(false);
+}
+
+bool BankBillForm::isAmountBox(const QString &code) const
+{
+    for (const QString &part : m_def.amountParts)
+        if (part.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QWidget *BankBillForm::amountBox() const
+{
+    QStringList codes{kCapitalsBox, kFiguresBox};
+    if (!m_def.amountParts.isEmpty())
+        codes = m_def.amountParts;
+    for (const QString &code : codes)
+        if (QWidget *w = control(code); w && !w->isHidden())
+            return w;
+    return nullptr;
+}
+
+void BankBillForm::rebuildEntryChain()
+{
+    const BillDocument &doc = document();
+    QWidget *amount = amountBox();
+    QList<QWidget *> boxes;
+    for (const BillControlDef &def : m_def.controls) {
+        if (def.type == BillControlType::Tick || def.type == BillControlType::Circle)
+            continue;
+        QWidget *w = control(def.code);
+        if (!w)
+            continue;
+        if (doc.isDerived(def.code) && w != amount && !isAmountBox(def.code) && def.type != BillControlType::Date
+            && def.type != BillControlType::DateTime) {
+            // Derived boxes are written by the program; the other amount box opens the entry on a click.
+            w->setFocusPolicy(def.code.compare(kFiguresBox, Qt::CaseInsensitive) == 0 ? Qt::ClickFocus : Qt::NoFocus);
+            continue;
+        }
+        if (!w->isHidden())
+            boxes << w;
+    }
+    QList<QWidget *> ownEnter;
+    QStringList enterCodes{partyBox(false, PartyField::Name), m_def.dueDateCode};
+    if (m_def.nameLookup == NameLookup::WholeParty || m_def.nameLookup == NameLookup::NameThenMnemonic)
+        enterCodes << partyBox(true, PartyField::Name);
+    for (const QString &code : enterCodes)
+        if (QWidget *w = control(code))
+            ownEnter << w;
+    setEntryChain(readingOrder(boxes), ownEnter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,12 +604,12 @@ bool BankBillForm::open()
                            TemplateCatalogue(context()).loadCheckNOList(m_def.table, kStatusUnused,
                                                                         QStringLiteral("票据编号")));
     m_messages = true;
-    m_runningNo = -1;
+    document().setRunningNo(-1);
     setSender(context().DefaultIssuer);
     setIssueDate(QDate::currentDate());
     if (!openDefaultTemplate())
         return false;
-    m_saved = false;
+    document().setSaved(false);
     refreshCaption();
     return true;
 }
@@ -403,29 +624,14 @@ QWidget *BankBillForm::control(const QString &code) const
 
 QString BankBillForm::text(const QString &code) const
 {
-    QWidget *w = control(code);
-    if (auto *date = qobject_cast<QDateEdit *>(w))
-        return date->date().toString(QStringLiteral("yyyy-MM-dd"));
-    return controlText(w).value_or(QString());
+    return document().value(code);
 }
 
 void BankBillForm::setText(const QString &code, const QString &value)
 {
-    QWidget *w = control(code);
-    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        if (edit->text() != value)
-            edit->setText(value);
-    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->currentText() != value)
-            combo->setEditText(value);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-        if (memo->toPlainText() != value)
-            memo->setPlainText(value);
-    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
-        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            date->setDate(d);
-    }
+    if (!control(code) && !document().hasValue(code))
+        return;
+    document().setValue(code, value);
 }
 
 QCheckBox *BankBillForm::optionBox(const QString &name) const
@@ -440,14 +646,32 @@ QToolButton *BankBillForm::button(const QString &name) const
 
 bool BankBillForm::isTicked(const QString &option, bool whenAbsent) const
 {
-    const QCheckBox *box = optionBox(option);
-    return box ? box->isChecked() : whenAbsent;
+    return document().option(option, whenAbsent);
 }
 
-void BankBillForm::markChanged()
+int BankBillForm::runningNumber() const
 {
-    if (!m_loading)
-        m_saved = false;
+    return document().runningNo();
+}
+
+bool BankBillForm::isSaved() const
+{
+    return document().isSaved();
+}
+
+bool BankBillForm::isHistory() const
+{
+    return document().isHistory();
+}
+
+const QString &BankBillForm::moneyName() const
+{
+    return document().moneyName();
+}
+
+Cents BankBillForm::amountCents() const
+{
+    return document().amount();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,6 +681,22 @@ void BankBillForm::showAmountEntry(QWidget *box)
 {
     if (!box || m_committing)
         return;
+    if (!m_def.amountParts.isEmpty() && !isAmountBox(box->objectName())) {
+        // The totals are summed, never typed: the first amount takes the typing.
+        if (QWidget *first = control(m_def.amountParts.first()); first && first != box) {
+            commitAmount();
+            showAmountEntry(first);
+        }
+        return;
+    }
+    if (!m_entry->isHidden() && m_entryTarget.compare(box->objectName(), Qt::CaseInsensitive) != 0
+        && !m_def.amountParts.isEmpty() && !commitAmount())
+        return; // the amount typed in the other box is refused: it stays open
+    if (m_entry->isHidden()) {
+        m_entryTarget = box->objectName();
+        const Cents cents = isAmountBox(m_entryTarget) ? amountPart(document(), m_entryTarget) : document().amount();
+        m_entry->setText(cents == 0 ? QString() : formatAmount(cents, false));
+    }
     m_entry->setGeometry(box->geometry());
     m_entry->show();
     m_entry->raise();
@@ -464,58 +704,51 @@ void BankBillForm::showAmountEntry(QWidget *box)
     m_entry->setFocus();
 }
 
-void BankBillForm::commitAmount()
+bool BankBillForm::commitAmount()
 {
-    if (m_committing)
-        return;
+    if (m_committing || m_entry->isHidden())
+        return true;
     FlagGuard committing(m_committing, true);
-    const QString cleaned = normalizeAmountText(m_entry->text());
-    m_entry->setText(cleaned);
-    setJEXX(cleaned);
+    const BillAmountCheck check = checkBillAmount(m_entry->text());
+    const bool part = isAmountBox(m_entryTarget);
+    if (check.status != BillAmountCheck::Ok) {
+        // The entry stays open with what was typed; the bill keeps its last good amount.
+        context().alert(check.status == BillAmountCheck::NotANumber ? kAmountNotANumber : kAmountOutOfRange,
+                        part ? QStringLiteral("金额输入错误") : kAmountTitle);
+        return false;
+    }
+    if (part) {
+        // One of several amounts: the total of all must stay within the limit.
+        if (!setAmountPart(m_def, document(), m_entryTarget, check.cents)) {
+            context().alert(kAmountOutOfRange, kAmountTitle);
+            return false;
+        }
+    } else {
+        document().setAmount(check.cents);
+    }
     m_entry->hide();
+    return true;
 }
 
-void BankBillForm::setJEXX(const QString &text)
+bool BankBillForm::setJEXX(const QString &text)
 {
     const BillAmountCheck check = checkBillAmount(text);
     if (check.status != BillAmountCheck::Ok) {
         context().alert(check.status == BillAmountCheck::NotANumber ? kAmountNotANumber : kAmountOutOfRange,
                         kAmountTitle);
-        renderAmount(); // what was shown stays
-        return;
+        return false;
     }
-    if (check.cents != m_cents) {
-        m_cents = check.cents;
-        markChanged();
+    if (!m_def.amountParts.isEmpty()) {
+        // A bill of several amounts takes a given amount as its first one alone.
+        for (const QString &part : m_def.amountParts)
+            document().setValue(plainValueCode(part), {});
+        setAmountPart(m_def, document(), m_def.amountParts.first(), check.cents);
+    } else {
+        document().setAmount(check.cents);
     }
-    renderAmount();
-}
-
-void BankBillForm::renderAmount()
-{
-    const QStringList &boxes = digitBoxCodes();
-    if (m_cents == 0) {
-        {
-            FlagGuard committing(m_committing, true);
-            m_entry->clear();
-        }
-        for (const QString &code : {kCapitalsBox, kFiguresBox, kStubFiguresBox})
-            setText(code, {});
-        for (const QString &code : boxes)
-            setText(code, {});
-        return;
-    }
-    const QString code = getMoneyCode();
-    const QString figures =
-        amountFigures(m_cents, code, isTicked(QStringLiteral("cfgJEXXWithMoneyCode"), true));
-    setText(kFiguresBox, figures);
-    setText(kStubFiguresBox, figures);
-    const QStringList digits =
-        amountDigitBoxes(m_cents, isTicked(QStringLiteral("cfgNoPrtSheep"), false) ? QString() : code);
-    for (int i = 0; i < boxes.size(); ++i)
-        setText(boxes[i], digits[i]);
-    setText(kCapitalsBox, amountCapitals(m_cents, m_moneyName, isTicked(QStringLiteral("cfgJEDXWithMoneyName"), true),
-                                         isTicked(QStringLiteral("cfgJEDXRMBChecked"), false)));
+    // An entry still open would otherwise put its old text back on the next commit.
+    m_entry->hide();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,91 +756,94 @@ void BankBillForm::renderAmount()
 
 void BankBillForm::setIssueDate(const QDate &date)
 {
-    if (auto *picker = qobject_cast<QDateEdit *>(control(kDatePicker))) {
-        if (picker->date() != date)
-            picker->setDate(date); // renders through dateChanged
-        else
-            renderDate();
-    }
+    document().setIssueDate(date);
 }
 
 QDate BankBillForm::issueDate() const
 {
-    if (auto *picker = qobject_cast<QDateEdit *>(control(kDatePicker)))
-        return picker->date();
-    return QDate::currentDate();
-}
-
-void BankBillForm::renderDate()
-{
-    const BillDateTexts t = billDateTexts(issueDate(), isTicked(QStringLiteral("cfgDateChinese"), false),
-                                          isTicked(QStringLiteral("cfgMiniYear"), false));
-    setText(QStringLiteral("zdNian"), t.year);
-    setText(QStringLiteral("zdYue"), t.month);
-    setText(QStringLiteral("zdRi"), t.day);
-    setText(QStringLiteral("cgNian"), t.stubYear);
-    setText(QStringLiteral("cgYue"), t.stubMonth);
-    setText(QStringLiteral("cgRi"), t.stubDay);
-    setText(QStringLiteral("zdNianYueRi"), t.iso);
+    return document().issueDate();
 }
 
 void BankBillForm::setMoneyName(const QString &name)
 {
-    m_moneyName = name.isEmpty() ? kRenminbi : name;
-    m_moneyCode.clear();
-    const int index = m_moneyBox->findText(m_moneyName);
+    const QString money = name.isEmpty() ? kRenminbi : name;
+    const int index = m_moneyBox->findText(money);
     if (index >= 0) {
         const QSignalBlocker block(m_moneyBox);
         m_moneyBox->setCurrentIndex(index);
     }
+    document().setMoney(money, getMoneyCodeByName(context().db(), money));
 }
 
 QString BankBillForm::getMoneyCode()
 {
-    if (m_moneyCode.isEmpty()) {
-        const int index = m_moneyBox->findText(m_moneyName);
-        if (index >= 0) {
-            const QSignalBlocker block(m_moneyBox);
-            m_moneyBox->setCurrentIndex(index);
-        }
-        m_moneyCode = getMoneyCodeByName(context().db(), m_moneyName);
-    }
-    return m_moneyCode;
+    return document().moneyCode();
 }
 
 void BankBillForm::moneyBoxChanged(const QString &text)
 {
-    if (text != m_moneyName) {
-        m_moneyName = text;
-        m_moneyCode.clear();
-        markChanged();
-    }
-    commitAmount();
+    if (!text.isEmpty())
+        setMoneyName(text);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Parties
 
+namespace {
+
+QString TPerson::*personField(PartyField field)
+{
+    switch (field) {
+    case PartyField::Name: return &TPerson::Name;
+    case PartyField::Bank: return &TPerson::Bank;
+    case PartyField::BankAcct: return &TPerson::BankAcct;
+    case PartyField::BankAddr: return &TPerson::BankAddr;
+    case PartyField::BankNo: return &TPerson::BankNo;
+    case PartyField::Province: return &TPerson::Province;
+    case PartyField::City: return &TPerson::City;
+    case PartyField::Address: return &TPerson::Address;
+    case PartyField::Country: return &TPerson::Country;
+    case PartyField::Def1: return &TPerson::Def1;
+    case PartyField::Def2: return &TPerson::Def2;
+    case PartyField::Def3: return &TPerson::Def3;
+    }
+    return &TPerson::Name;
+}
+
+} // namespace
+
+QString BankBillForm::partyBox(bool drawer, PartyField field) const
+{
+    for (const PartyBoxDef &box : drawer ? m_def.drawerBoxes : m_def.payeeBoxes)
+        if (box.field == field)
+            return box.code;
+    return {};
+}
+
+void BankBillForm::fillParty(bool drawer, const TPerson &person)
+{
+    (drawer ? m_drawer : m_payee) = person;
+    for (const PartyBoxDef &box : drawer ? m_def.drawerBoxes : m_def.payeeBoxes)
+        setText(box.code, person.*personField(box.field));
+    for (const ProvinceCityDef &pair : m_def.provinceBoxes)
+        if (partyBox(drawer, PartyField::Province) == pair.province)
+            fillCities(pair);
+}
+
 void BankBillForm::setSender(const std::optional<TPerson> &person)
 {
-    m_drawer = person.value_or(TPerson{});
-    setText(kDrawerBox, m_drawer.Name);
-    setText(kBankBox, m_drawer.Bank);
-    setText(kAccountBox, m_drawer.BankAcct);
+    fillParty(true, person.value_or(TPerson{}));
 }
 
 void BankBillForm::setReceiver(const std::optional<TPerson> &person)
 {
-    m_payee = person.value_or(TPerson{});
-    const QString name = m_payee.Name;
-    setText(kPayeeBox, name);
-    setText(kPayeeStub, name);
+    fillParty(false, person.value_or(TPerson{}));
 }
 
 void BankBillForm::setInComp(const QString &name)
 {
     m_payee.Name = name;
-    setText(kPayeeStub, name);
+    setText(partyBox(false, PartyField::Name), name);
 }
 
 void BankBillForm::setYongTu(const QString &text)
@@ -626,24 +862,115 @@ void BankBillForm::pickParty(const PartyCircleDef &circle)
 
 void BankBillForm::drawerBoxLeft()
 {
-    if (m_loading)
+    partyNameLeft(true);
+}
+
+void BankBillForm::partyNameLeft(bool drawer)
+{
+    if (document().isLoading() || m_outside)
         return;
-    markChanged();
-    const QString name = text(kDrawerBox).trimmed();
+    const QString name = text(partyBox(drawer, PartyField::Name)).trimmed();
+    if (m_def.accountLookups) {
+        // The party's accounts become the account box's list.
+        QString error;
+        const QStringList accounts = loadAccountsByCompany(context().db(), name, &error);
+        if (error.isEmpty())
+            setListKeepingText(qobject_cast<QComboBox *>(control(partyBox(drawer, PartyField::BankAcct))), accounts);
+    }
+    if (!drawer || m_def.nameLookup != NameLookup::DrawerOnLeave || name.isEmpty())
+        return;
+    QString error;
+    const auto account = findDrawerAccount(context().db(), name, &error);
+    if (!error.isEmpty()) {
+        context().alert(QStringLiteral("查询出票人账户失败：") + error, QStringLiteral("错误"));
+        return;
+    }
+    if (!account)
+        return;
+    setText(partyBox(true, PartyField::Bank), account->first);
+    setText(partyBox(true, PartyField::BankAcct), account->second);
+}
+
+void BankBillForm::partyNameEdited(bool drawer)
+{
+    if (document().isLoading() || m_outside)
+        return;
+    const QString name = text(partyBox(drawer, PartyField::Name)).trimmed();
     if (name.isEmpty())
         return;
-    const auto rows = context().db().records(
-        QStringLiteral("select 开户银行,开户行账号 from CKPersonalInfoTable where trim(全称)=? order by 全称,ID limit 1"),
-        {name});
-    if (rows.isEmpty())
+    if (m_def.nameLookup == NameLookup::BankAndAccount) {
+        const auto account = findDrawerAccount(context().db(), name);
+        if (!account)
+            return;
+        setText(partyBox(drawer, PartyField::Bank), account->first);
+        setText(partyBox(drawer, PartyField::BankAcct), account->second);
+    } else if (m_def.nameLookup == NameLookup::WholeParty) {
+        QString error;
+        const QStringList accounts = loadAccountsByCompany(context().db(), name, &error);
+        if (error.isEmpty())
+            setListKeepingText(qobject_cast<QComboBox *>(control(partyBox(drawer, PartyField::BankAcct))), accounts);
+        if (const auto person = findPersonByName(context().db(), name))
+            fillParty(drawer, *person);
+    }
+}
+
+void BankBillForm::accountEdited(bool drawer)
+{
+    if (!m_def.accountLookups || document().isLoading() || m_outside)
         return;
-    setText(kBankBox, rows.first().value(0).toString());
-    setText(kAccountBox, rows.first().value(1).toString());
+    const QString account = text(partyBox(drawer, PartyField::BankAcct)).trimmed();
+    QString error;
+    const QStringList banks = loadBankNamesByAccount(context().db(), account, &error);
+    if (!error.isEmpty() || banks.isEmpty())
+        return;
+    if (banks.size() > 1) {
+        // One account under two banks in the address book: which one is meant is unknown.
+        context().alert(duplicateBankMessage(banks));
+        return;
+    }
+    setText(partyBox(drawer, PartyField::Bank), banks.first());
+}
+
+void BankBillForm::partyNameChosen(bool drawer, const QString &name)
+{
+    if (document().isLoading() || m_outside)
+        return;
+    if (!drawer && m_def.nameLookup == NameLookup::DrawerOnLeave) {
+        payeeChosen(name);
+        return;
+    }
+    if (m_def.nameLookup == NameLookup::NameThenMnemonic || m_def.nameLookup == NameLookup::WholeParty)
+        if (const auto person = findPersonByName(context().db(), name))
+            fillParty(drawer, *person);
+}
+
+void BankBillForm::partyNameEntered(bool drawer)
+{
+    const QString text = this->text(partyBox(drawer, PartyField::Name)).trimmed();
+    if (text.isEmpty())
+        return;
+    std::optional<TPerson> person;
+    switch (m_def.nameLookup) {
+    case NameLookup::NameThenMnemonic:
+        person = findPersonByName(context().db(), text);
+        if (!person)
+            person = findPersonByInputCode(context().db(), text);
+        break;
+    case NameLookup::WholeParty:
+        person = drawer ? findPersonByName(context().db(), text) : findPersonByInputCode(context().db(), text);
+        break;
+    default:
+        if (!drawer)
+            person = findPersonByInputCode(context().db(), text);
+        break;
+    }
+    if (person)
+        fillParty(drawer, *person);
 }
 
 void BankBillForm::payeeChosen(const QString &name)
 {
-    if (m_loading)
+    if (document().isLoading())
         return;
     if (const auto person = findPersonByName(context().db(), name))
         setReceiver(person);
@@ -651,11 +978,21 @@ void BankBillForm::payeeChosen(const QString &name)
 
 void BankBillForm::payeeEntered()
 {
-    const QString code = text(kPayeeBox).trimmed();
-    if (code.isEmpty())
-        return;
-    if (const auto person = findPersonByInputCode(context().db(), code))
-        setReceiver(person);
+    partyNameEntered(false);
+}
+
+void BankBillForm::swapParties()
+{
+    const TPerson drawer = m_drawer;
+    const TPerson payee = m_payee;
+    setSender(payee);
+    setReceiver(drawer);
+}
+
+void BankBillForm::fillCities(const ProvinceCityDef &pair)
+{
+    setListKeepingText(qobject_cast<QComboBox *>(control(pair.city)),
+                       loadCitysByProvince(context().db(), text(pair.province)));
 }
 
 void BankBillForm::fillPartyList(QComboBox *box, const QString &partyType)
@@ -667,14 +1004,14 @@ void BankBillForm::fillPartyList(QComboBox *box, const QString &partyType)
 void BankBillForm::btSaveSKRenClick()
 {
     TPerson person;
-    person.Name = text(kPayeeBox);
+    person.Name = text(partyBox(false, PartyField::Name));
     if (person.Name == m_def.payeePlaceholder)
         person.Name.clear();
     person.AcountType = PersonKind::Counterparty;
     if (m_personDialog)
-        rememberPerson(context(), &person, m_personDialog);
+        m_personDialog(person);
     else
-        rememberPersonInDialog(context(), this, &person);
+        rememberPartyInDialog(context(), this, &person);
 }
 
 void BankBillForm::setRememberPersonDialog(std::function<void(const TPerson &)> dialog)
@@ -682,9 +1019,105 @@ void BankBillForm::setRememberPersonDialog(std::function<void(const TPerson &)> 
     m_personDialog = std::move(dialog);
 }
 
-void BankBillForm::transferToDepositSlip()
+BankBillForm *BankBillForm::openDepositSlip()
 {
-    context().alert(Tfm_Main::notAvailableMessage());
+    if (m_slipOpener)
+        return m_slipOpener();
+    // In the main window: the slip already open, else a new one beside this form.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *main = qobject_cast<Tfm_Main *>(w)) {
+            if (QMdiArea *area = main->findChild<QMdiArea *>())
+                for (QMdiSubWindow *sub : area->subWindowList())
+                    if (auto *slip = qobject_cast<TfmCheckJZD *>(sub->widget()))
+                        return slip;
+            TfmCheckJZD *slip = TfmCheckJZD::create(context());
+            if (slip)
+                main->openChild(slip);
+            return slip;
+        }
+    TfmCheckJZD *slip = TfmCheckJZD::create(context());
+    if (slip) {
+        slip->setAttribute(Qt::WA_DeleteOnClose);
+        slip->show();
+    }
+    return slip;
+}
+
+BankBillForm *BankBillForm::transferToDepositSlip()
+{
+    if (!commitAmount())
+        return nullptr;
+    BankBillForm *slip = openDepositSlip();
+    if (!slip)
+        return nullptr;
+    AppContext &ctx = context();
+    slip->setOutsideFilling(true);
+
+    // The payee: the record this form holds, else the address book's of that name.
+    const QString payeeCode = partyBox(false, PartyField::Name);
+    QString payeeName = text(payeeCode).trimmed();
+    if (payeeName == m_def.payeePlaceholder)
+        payeeName.clear();
+    if (payeeName.isEmpty()) {
+        slip->setReceiver(std::nullopt);
+    } else {
+        setText(payeeCode, payeeName);
+        TPerson payee = m_payee;
+        if (payee.Name != payeeName) {
+            if (const auto found = findPersonByName(ctx.db(), payeeName)) {
+                payee = *found;
+                m_payee = payee;
+            } else {
+                payee = TPerson{};
+                payee.Name = payeeName;
+            }
+        }
+        // What this form shows of the payee's bank goes over the record's.
+        for (const PartyField f : {PartyField::Bank, PartyField::BankAcct})
+            if (const QString code = partyBox(false, f); !code.isEmpty())
+                payee.*personField(f) = text(code);
+        slip->setReceiver(payee);
+    }
+
+    // The drawer: this form's, then the address book's record of its account.
+    const QString bank = text(partyBox(true, PartyField::Bank)).trimmed();
+    const QString account = text(partyBox(true, PartyField::BankAcct)).trimmed();
+    TPerson drawer;
+    drawer.Name = text(partyBox(true, PartyField::Name)).trimmed();
+    drawer.Bank = bank;
+    drawer.BankAcct = account;
+    drawer.AcountType = PersonKind::Own;
+    slip->setSender(drawer);
+    if (!account.isEmpty()) {
+        if (const auto found = findPersonByAcct(ctx.db(), account)) {
+            slip->setSender(*found);
+            if (!bank.isEmpty() && bank != found->Bank)
+                ctx.alert(QStringLiteral("账号(") + account
+                          + QStringLiteral(")的银行信息与填写的不一致，请核对单位账户相应资料.") + u'\r' + found->Bank
+                          + u'\r' + bank);
+        } else if (ctx.alert(QStringLiteral("账号(") + account + QStringLiteral(")没有单位账户的保存记录，是否要添加"), kHint,
+                             true)) {
+            if (m_personDialog)
+                m_personDialog(drawer);
+            else
+                rememberPartyInDialog(ctx, this, &drawer);
+            if (const auto stored = findPersonByAcct(ctx.db(), account))
+                slip->setSender(*stored);
+        }
+    }
+
+    slip->setOutsideFilling(false);
+    slip->setMoneyName(moneyName());
+    slip->setJEXX(amountCents() == 0 ? QString() : formatAmount(amountCents(), false));
+    if (m_def.kind == BillKindName::Cheque) {
+        slip->setText(QStringLiteral("zdPJZL"), m_def.kind);
+        slip->setText(QStringLiteral("zdPJHM"), text(kNumberBox));
+    }
+    slip->setText(QStringLiteral("zdPJZS"), QStringLiteral("1"));
+    slip->setIssueDate(issueDate());
+    slip->show();
+    slip->raise();
+    return slip;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -726,14 +1159,14 @@ void BankBillForm::removeRecordedNumber(const QString &number)
 
 void BankBillForm::recordedNumberChosen(const QString &number)
 {
-    if (m_loading)
+    if (document().isLoading())
         return;
     const auto row = findRecordedNumber(context().db(), m_def, number);
     if (!row)
         return;
-    setText(kBankBox, row->value(QStringLiteral("付款行名称")).toString());
-    setText(kAccountBox, row->value(QStringLiteral("出票人账号")).toString());
-    m_runningNo = row->value(QStringLiteral("流水号")).toInt();
+    for (const auto &[column, code] : m_def.recordedNumberFields)
+        setText(code, row->value(column).toString());
+    document().setRunningNo(row->value(QStringLiteral("流水号")).toInt());
     const QString name = row->value(QStringLiteral("模板种类")).toString();
     if (!name.isEmpty() && name != cbFirstTypeName->currentText() && switchTemplate(name))
         return;
@@ -754,26 +1187,11 @@ bool BankBillForm::switchTemplate(const QString &name)
 
 void BankBillForm::optionToggled(const BillOptionDef &option, bool on)
 {
-    switch (option.effect) {
-    case OptionEffect::None:
-        break;
-    case OptionEffect::Amount:
-        commitAmount();
-        break;
-    case OptionEffect::Date:
-        renderDate();
-        break;
-    case OptionEffect::Hide:
-        for (const QString &code : option.hides) {
-            if (on) {
-                if (QWidget *w = control(code))
-                    w->hide();
-            } else {
-                setFormCtlPositionFromIni(code, cache(), this);
-            }
-        }
-        break;
-    }
+    // The document re-derives what the option changes and hides or shows what it hides;
+    // no value changes.
+    document().setOption(option.name, on);
+    if (!m_def.swapOption.isEmpty() && option.name == m_def.swapOption)
+        swapParties();
 }
 
 void BankBillForm::applyTemplateOptions(const IniFile *cache)
@@ -785,28 +1203,42 @@ void BankBillForm::applyTemplateOptions(const IniFile *cache)
         const QString value = TemplateCatalogue::getInifCheckConfigByName(cache, option.name);
         const QSignalBlocker block(box);
         box->setChecked(option.remember == OptionRemember::TickedOnlyForOne ? value == u"1" : value != u"0");
+        document().setOption(option.name, box->isChecked());
     }
     setMoneyName(TemplateCatalogue::getInifCheckConfigByName(cache, QStringLiteral("cfgDefaultMoney")));
-    renderDate();
-    commitAmount();
 }
 
-void BankBillForm::btRmemberClick()
+bool BankBillForm::btRmemberClick()
 {
-    TemplateCatalogue catalogue(context());
+    AppContext &ctx = context();
+    TemplateCatalogue catalogue(ctx);
     const int id = currentTemplateId();
-    for (const BillOptionDef &option : m_def.options) {
-        if (option.remember == OptionRemember::No)
-            continue;
-        if (!catalogue.setCheckConfigByName(id, option.name, isTicked(option.name, false) ? QStringLiteral("1")
-                                                                                          : QStringLiteral("0")))
-            return; // the failure has been shown
+    QString error;
+    const bool stored = ctx.db().transaction(
+        [&](QString *) {
+            for (const BillOptionDef &option : m_def.options) {
+                if (option.remember == OptionRemember::No)
+                    continue;
+                if (!catalogue.setCheckConfigByName(id, option.name,
+                                                    isTicked(option.name, false) ? QStringLiteral("1")
+                                                                                 : QStringLiteral("0")))
+                    return false; // the failure has been shown
+            }
+            const QString money = m_moneyBox->currentText();
+            return money.isEmpty() || catalogue.setCheckConfigByName(id, QStringLiteral("cfgDefaultMoney"), money);
+        },
+        &error);
+    if (!stored) {
+        if (!error.isEmpty())
+            ctx.alert(QStringLiteral("记住选项失败：") + error, QStringLiteral("错误"));
+        return false;
     }
-    const QString money = m_moneyBox->currentText();
-    if (!money.isEmpty() && !catalogue.setCheckConfigByName(id, QStringLiteral("cfgDefaultMoney"), money))
-        return;
-    context().alert(QStringLiteral("打印勾选及选项已记住！"));
-    catalogue.buildCheckIniFile(id);
+    if (!catalogue.buildCheckIniFile(id, &error)) {
+        ctx.alert(QStringLiteral("选项已保存，但模板缓存文件生成失败：") + error, QStringLiteral("错误"));
+        return false;
+    }
+    ctx.alert(QStringLiteral("打印勾选及选项已记住！"));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -814,11 +1246,24 @@ void BankBillForm::btRmemberClick()
 
 void BankBillForm::refreshCaption()
 {
+    if (m_def.kindCaption) {
+        setWindowTitle(!m_captionOverride.isEmpty() ? m_captionOverride
+                                                    : m_def.kind + QStringLiteral("（") + cbFirstTypeName->currentText()
+                                                          + QStringLiteral("）-ID=")
+                                                          + QString::number(document().runningNo()));
+        return;
+    }
     QString caption = m_def.kind + u'(' + cbFirstTypeName->currentText() + QStringLiteral(")-ID=")
-                      + QString::number(m_runningNo);
+                      + QString::number(document().runningNo());
     if (!m_note.isEmpty())
         caption += u'[' + m_note + u']';
     setWindowTitle(caption);
+}
+
+void BankBillForm::refreshCopyButton()
+{
+    // Kinds that answer "复制" on a bill never stored keep the button on to say so.
+    button(QStringLiteral("btSaveAs"))->setEnabled(isSaved() || !m_def.copyUnsavedMessage.isEmpty());
 }
 
 void BankBillForm::setNote(const QString &note)
@@ -830,64 +1275,37 @@ void BankBillForm::setNote(const QString &note)
 // ---------------------------------------------------------------------------------------------
 // Saving and reopening
 
-BillColumnValues BankBillForm::collectColumns() const
-{
-    BillColumnValues values;
-    for (const BillColumnDef &c : m_def.columns) {
-        switch (c.source) {
-        case ColumnSource::TemplateName:
-            values.append({c.column, cbFirstTypeName->currentText()});
-            break;
-        case ColumnSource::Amount:
-            values.append({c.column, formatAmount(m_cents, false)});
-            break;
-        case ColumnSource::Currency:
-            values.append({c.column, m_moneyName});
-            break;
-        case ColumnSource::IssueDate:
-            values.append({c.column, toDbDate(issueDate())});
-            break;
-        case ColumnSource::FreeTicks:
-            values.append({c.column, getItemCheckTitle()});
-            break;
-        case ColumnSource::Control: {
-            const QWidget *w = control(c.code);
-            if (c.onlyWhenShown && (!w || w->isHidden()))
-                break;
-            QString value = text(c.code);
-            if (!m_def.payeePlaceholder.isEmpty() && value == m_def.payeePlaceholder)
-                value.clear();
-            values.append({c.column, value});
-            break;
-        }
-        }
-    }
-    if (m_def.writesStatus)
-        values.append({QStringLiteral("票据状态"), kStatusUsed});
-    return values;
-}
-
 BankBillForm::SaveResult BankBillForm::Save()
 {
     AppContext &ctx = context();
-    if (m_history) {
+    BillDocument &doc = document();
+    if (doc.isHistory()) {
         if (!ctx.alert(QStringLiteral("该单据来自历史单据，历史单据不能修改！\r另存为新单据吗？"),
                        QStringLiteral("单据保存"), true))
             return SaveResult::Declined;
-        m_runningNo = -1;
+        doc.setRunningNo(-1);
         const QDate today = QDate::currentDate();
-        if (issueDate() != today
+        if (doc.issueDate() != today
             && ctx.alert(QStringLiteral("票据的日期与当前日期不符！\r修正为当前日期吗？(修正后日期：")
                              + today.toString(QStringLiteral("yyyy-MM-dd")) + u')',
                          QStringLiteral("单据保存"), true))
-            setIssueDate(today);
-        m_saved = false;
+            doc.setIssueDate(today);
+        doc.setSaved(false);
     }
-    if (m_saved) {
+    if (doc.isSaved()) {
         ctx.alert(QStringLiteral("已经保存过了！"));
         return SaveResult::Refused;
     }
-    const BillSaveResult r = saveBankBill(ctx.db(), m_def, m_runningNo, collectColumns());
+    if (!m_def.dueDateCode.isEmpty() && !text(m_def.dueDateCode).trimmed().isEmpty()
+        && !QDate::fromString(text(plainValueCode(m_def.dueDateCode)), QStringLiteral("yyyy-MM-dd")).isValid()
+        && !readDueDate(text(m_def.dueDateCode), doc.issueDate())) {
+        // A due date that reads as no date would be stored as none: the clerk mends it first.
+        ctx.alert(kDueDateMessage);
+        if (QWidget *box = control(m_def.dueDateCode); box && !box->isHidden())
+            box->setFocus();
+        return SaveResult::Failed;
+    }
+    const BillSaveResult r = saveBankBill(ctx.db(), m_def, doc.runningNo(), bankColumns(m_def, doc));
     if (r.outcome == BillSaveResult::Voided) {
         ctx.alert(m_def.voidedMessage, kHint);
         return SaveResult::Refused;
@@ -897,86 +1315,67 @@ BankBillForm::SaveResult BankBillForm::Save()
         ctx.DebugOutN(QStringLiteral("Save"), r.error);
         return SaveResult::Failed;
     }
-    m_runningNo = r.runningNo;
+    doc.setRunningNo(r.runningNo);
     if (m_messages) {
         ctx.alert(r.outcome == BillSaveResult::Edited ? m_def.savedEditMessage : m_def.savedNewMessage, kHint);
-        m_history = false;
+        doc.setHistory(false);
     }
     removeRecordedNumber(text(kNumberBox));
-    m_saved = true;
+    doc.setSaved(true);
+    m_captionOverride.clear();
     refreshCaption();
     return SaveResult::Saved;
 }
 
-void BankBillForm::btSaveCheckClick()
+BankBillForm::SaveResult BankBillForm::btSaveCheckClick()
 {
-    if (m_history) {
+    if (!commitAmount())
+        return SaveResult::Refused;
+    if (isHistory()) {
         context().alert(QStringLiteral("历史单据不能保存，请点击[复制]后,再保存为新单据！"));
-        return;
+        return SaveResult::Refused;
     }
-    if (m_saved) {
+    if (isSaved()) {
         context().alert(QStringLiteral("没有改动,无需保存~"));
-        return;
+        return SaveResult::Unchanged;
     }
-    Save();
-    button(QStringLiteral("btSaveAs"))->setEnabled(true);
+    const SaveResult r = Save();
+    refreshCopyButton();
     m_messages = true;
+    return r;
 }
 
 void BankBillForm::BrowseOldCheck(const QString &templateName, int number)
 {
-    m_runningNo = number;
-    if (!templateName.isEmpty() && templateName != cbFirstTypeName->currentText())
-        switchTemplate(templateName);
-    QString status;
-    if (m_runningNo > 0) {
-        FlagGuard loading(m_loading, true);
-        QString error;
-        const auto row = loadBankBill(context().db(), m_def, m_runningNo, &error);
-        if (!error.isEmpty()) {
-            // Nothing of the stored bill is on screen: it must not be saved over.
-            m_runningNo = -1;
-            context().alert(QStringLiteral("调出历史数据失败！"));
-        } else if (row) {
-            status = row->value(QStringLiteral("票据状态")).toString();
-            // The currency first, so that the amount renders in it.
-            for (const BillColumnDef &c : m_def.columns)
-                if (c.source == ColumnSource::Currency)
-                    setMoneyName(row->value(c.column).toString());
-            for (const BillColumnDef &c : m_def.columns) {
-                const QVariant value = row->value(c.column);
-                switch (c.source) {
-                case ColumnSource::TemplateName:
-                case ColumnSource::Currency:
-                    break;
-                case ColumnSource::Amount:
-                    m_entry->setText(value.toString());
-                    commitAmount();
-                    break;
-                case ColumnSource::IssueDate: {
-                    const QDateTime when = fromDbDateTime(value);
-                    if (when.isValid())
-                        setIssueDate(when.date());
-                    renderDate();
-                    break;
-                }
-                case ColumnSource::FreeTicks:
-                    // Ticks of the bill shown before never carry over.
-                    setItemCheckTitle(QString());
-                    setItemCheckTitle(value.toString());
-                    break;
-                case ColumnSource::Control:
-                    setText(c.code, value.toString());
-                    break;
-                }
+    BillDocument &doc = document();
+    m_entry->hide();
+    {
+        BillDocument::Loading loading(doc);
+        doc.setRunningNo(number);
+        doc.setHistory(false);
+        doc.setVoided(false);
+        if (!templateName.isEmpty() && templateName != cbFirstTypeName->currentText())
+            switchTemplate(templateName);
+        if (number > 0) {
+            QString error;
+            const auto row = loadBankBill(context().db(), m_def, number, &error);
+            if (!error.isEmpty()) {
+                // Nothing of the stored bill is on screen: it must not be saved over.
+                doc.setRunningNo(-1);
+                context().alert(QStringLiteral("调出历史数据失败！"));
+            } else if (row) {
+                // The currency first, so that the amount renders in it.
+                for (const BillColumnDef &c : m_def.columns)
+                    if (c.source == ColumnSource::Currency)
+                        setMoneyName(row->value(c.column).toString());
+                loadBankColumns(m_def, doc, *row);
             }
         }
     }
-    const bool history = !status.isEmpty() && status != kStatusUnused;
-    m_saved = history;
-    m_history = history;
-    setNote(history ? QStringLiteral("历史") : QStringLiteral("新"));
-    button(QStringLiteral("btSaveAs"))->setEnabled(m_saved);
+    doc.setSaved(doc.isHistory());
+    m_captionOverride.clear();
+    setNote(isHistory() ? QStringLiteral("历史") : m_def.reopenedNewNote);
+    refreshCopyButton();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         sub->show();
         if (sub->mdiArea())
@@ -991,34 +1390,46 @@ void BankBillForm::BrowseOldCheck(const QString &templateName, int number)
 
 void BankBillForm::btNewCheckClick()
 {
-    m_runningNo = -1;
-    for (const QString &code : m_def.newClears)
+    BillDocument &doc = document();
+    m_entry->hide(); // a new bill starts from its own amount
+    doc.setRunningNo(-1);
+    const QString payeeName = partyBox(false, PartyField::Name);
+    for (const QString &code : m_def.newClears) {
+        if (code == payeeName)
+            m_payee = TPerson{};
         setText(code, {});
-    if (m_def.newClears.contains(kPayeeBox))
-        setReceiver(std::nullopt);
+    }
     if (m_def.newClearsAmount) {
-        m_entry->clear();
-        setJEXX(QString());
+        for (const QString &part : m_def.amountParts)
+            setText(plainValueCode(part), {});
+        doc.setAmount(0);
     }
     if (m_def.newResetsDate)
-        setIssueDate(QDate::currentDate());
-    m_saved = false;
-    m_history = false;
-    button(QStringLiteral("btSaveAs"))->setEnabled(false);
-    setNote(QStringLiteral("新建"));
+        doc.setIssueDate(QDate::currentDate());
+    doc.setSaved(false);
+    doc.setHistory(false);
+    doc.setVoided(false);
+    refreshCopyButton();
+    m_captionOverride = m_def.kindCaption ? u'新' + m_def.kind + QStringLiteral("-ID=-1") : QString();
+    setNote(m_def.newNote);
 }
 
 void BankBillForm::btSaveAsClick()
 {
-    if (m_runningNo == -1) {
+    if (!commitAmount())
+        return;
+    BillDocument &doc = document();
+    if (doc.runningNo() == -1) {
         if (!m_def.copyUnsavedMessage.isEmpty())
             context().alert(m_def.copyUnsavedMessage);
         return;
     }
-    m_history = false;
-    m_runningNo = -1;
+    doc.setHistory(false);
+    doc.setVoided(false);
+    doc.setRunningNo(-1);
     setText(kNumberBox, {});
-    m_saved = false;
+    doc.setSaved(false);
+    m_captionOverride = m_def.kindCaption ? m_def.copyNote : QString();
     setNote(m_def.copyNote);
 }
 
@@ -1044,15 +1455,35 @@ void BankBillForm::ensurePrinter()
     BillFormBase::setPrintSurface(m_printer.get());
 }
 
+BillValues BankBillForm::printValues() const
+{
+    return bankPrintValues(m_def, document());
+}
+
 bool BankBillForm::printOnce(int copies)
 {
+    if (!commitAmount())
+        return false;
     ensurePrinter();
-    if (PrintPrepare() != PrepareResult::Ready)
+    PrintSurface &surface = printEngine().surface();
+    if (!surface.hasPrinter() && surface.missingPrinterName().isEmpty()) {
+        // No printer at all: the bill can still be tried, archived or mailed as a PDF. It does
+        // not count as printed, so nothing is recorded as issued.
+        if (context().alert(QStringLiteral("你需要安装打印机才能打印！\r要把这张票据打印到PDF文件吗？"),
+                            QStringLiteral("没有打印机"), true))
+            btPrintPdfClick();
         return false;
-    if (!PrinterTransBegin(copies))
-        return false;
-    SendCheckToPrinter();
-    return PrinterTransEnd();
+    }
+    BillPrintRequest request;
+    request.kind = m_def.kind;
+    request.templateId = currentTemplateId();
+    request.templateName = cbFirstTypeName->currentText();
+    request.copies = copies;
+    request.values = printValues();
+    const BillPrintOutcome outcome = printBill(context(), printEngine(), request);
+    if (outcome == BillPrintOutcome::Refused && request.templateName.trimmed().isEmpty())
+        cbFirstTypeName->show();
+    return outcome == BillPrintOutcome::Printed;
 }
 
 bool BankBillForm::btPrint1Click()
@@ -1063,12 +1494,20 @@ bool BankBillForm::btPrint1Click()
 
 void BankBillForm::btPrintAndSaveClick()
 {
+    if (!commitAmount())
+        return;
     FlagGuard quiet(m_messages, false);
     DisabledButtons busy{button(QStringLiteral("btPrintAndSave"))};
     // Only a bill that went to the printer is stored and turned into the next one.
     if (!btPrint1Click())
         return;
-    btSaveCheckClick();
+    const SaveResult saved = btSaveCheckClick();
+    if (saved != SaveResult::Saved && saved != SaveResult::Unchanged) {
+        // The paper is printed but the bill is not in the history: keep it on screen as it is.
+        context().alert(QStringLiteral("票据已经打印，但没有保存成功，该票据没有记录到历史中！\r请检查后再点击【保存】。"),
+                        QStringLiteral("错误"));
+        return;
+    }
     if (auto *number = qobject_cast<QComboBox *>(control(kNumberBox))) {
         const QSignalBlocker block(number);
         number->clear();
@@ -1076,42 +1515,35 @@ void BankBillForm::btPrintAndSaveClick()
     }
     btSaveAsClick();
     button(QStringLiteral("btSaveAs"))->setEnabled(false);
+    refreshCopyButton();
 }
 
 void BankBillForm::btMultiPrintFClick()
 {
+    if (!commitAmount())
+        return;
     const QString answer =
         context().giveMeAnValue(QStringLiteral("输入重复打印的张数"), QStringLiteral("1"), QStringLiteral("INTEGER"));
     if (answer.trimmed().isEmpty())
         return;
     bool ok = false;
-    const int copies = answer.trimmed().toInt(&ok);
-    if (!ok) {
+    int copies = answer.trimmed().toInt(&ok);
+    if (!ok || copies < 1) {
         context().alert(QStringLiteral("输入错误的数字！"));
         return;
     }
+    if (copies > kMaxCopies) {
+        context().alert(QStringLiteral("一次最多重复打印") + QString::number(kMaxCopies) + QStringLiteral("张，将打印")
+                        + QString::number(kMaxCopies) + QStringLiteral("张。"));
+        copies = kMaxCopies;
+    }
+    if (copies > 10
+        && !context().alert(QStringLiteral("确定要重复打印") + QString::number(copies) + QStringLiteral("张吗？"),
+                            QStringLiteral("重复打印"), true))
+        return;
     DisabledButtons busy{button(QStringLiteral("btPrint1")), button(QStringLiteral("btPrintAndSave")),
                          button(QStringLiteral("btMultiPrintF"))};
     printOnce(copies);
-}
-
-bool BankBillForm::skipPrintItem(const QString &code) const
-{
-    for (const PrintSkipDef &skip : m_def.printSkips)
-        if (skip.code.compare(code, Qt::CaseInsensitive) == 0 && !isTicked(skip.option, true))
-            return true;
-    return false;
-}
-
-QString BankBillForm::moneyCodeForPrint() const
-{
-    return const_cast<BankBillForm *>(this)->getMoneyCode();
-}
-
-void BankBillForm::clearPlaceholders()
-{
-    if (!m_def.payeePlaceholder.isEmpty() && text(kPayeeBox) == m_def.payeePlaceholder)
-        setText(kPayeeBox, {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1142,7 +1574,11 @@ bool BankBillForm::runMainCommand(const QString &name)
 
 void BankBillForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_saved && !text(kCapitalsBox).isEmpty()
+    if (!commitAmount()) {
+        event->ignore(); // the amount typed is refused: the clerk mends it first
+        return;
+    }
+    if (!isSaved() && document().amount() != 0
         && context().alert(m_def.closeQuestion, QStringLiteral("关闭票据"), true) && Save() == SaveResult::Failed) {
         // The clerk asked for the bill to be kept and it could not be: the form stays open.
         event->ignore();
@@ -1157,8 +1593,11 @@ bool BankBillForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_entry) {
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                commitAmount();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab) {
+                if (commitAmount()) {
+                    QWidget *from = isAmountBox(m_entryTarget) ? control(m_entryTarget) : amountBox();
+                    focusNextEntry(from);
+                }
                 return true;
             }
             const QString typed = key->text();
@@ -1179,7 +1618,9 @@ bool BankBillForm::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget == control(kCapitalsBox) || widget == control(kFiguresBox)) {
+    const QString code = widget ? widget->objectName() : QString();
+    if (widget && (widget == control(kCapitalsBox) || widget == control(kFiguresBox) || isAmountBox(code)
+                   || (!code.isEmpty() && (code == m_def.totalFigures || code == m_def.totalCapitals)))) {
         if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress)
             showAmountEntry(widget);
         return false;
@@ -1190,29 +1631,61 @@ bool BankBillForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (widget == control(kPayeeBox)) {
-        if (type == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                payeeEntered();
-                return true;
-            }
-        } else if (type == QEvent::FocusIn) {
-            fillPartyList(qobject_cast<QComboBox *>(widget), PersonKind::Counterparty);
+    const bool enter = type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                                                    || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    const bool left = type == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+    if (widget && widget == control(m_def.dueDateCode)) {
+        if (enter) {
+            if (dueDateEntered())
+                focusNextEntry(widget);
+            return true;
         }
+        if (left)
+            dueDateEntered();
         return false;
     }
-    if (widget == control(kDrawerBox)) {
+    for (const bool drawer : {false, true}) {
+        if (!widget || widget != control(partyBox(drawer, PartyField::Name)))
+            continue;
+        if (enter && (!drawer || m_def.nameLookup == NameLookup::WholeParty
+                      || m_def.nameLookup == NameLookup::NameThenMnemonic)) {
+            partyNameEntered(drawer);
+            focusNextEntry(widget);
+            return true;
+        }
         if (type == QEvent::FocusIn)
-            fillPartyList(qobject_cast<QComboBox *>(widget), PersonKind::Own);
-        else if (type == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            drawerBoxLeft();
+            fillPartyList(qobject_cast<QComboBox *>(widget), drawer ? PersonKind::Own : PersonKind::Counterparty);
+        else if (left)
+            partyNameLeft(drawer);
         return false;
     }
-    if (type == QEvent::FocusIn)
+    if (type == QEvent::FocusIn) {
         for (const BillDictionaryDef &d : m_def.dictionaries)
             if (widget == control(d.code) && !m_dictionaryFilled.value(d.code.toUpper()))
                 fillDictionary(d);
+        for (const ProvinceCityDef &pair : m_def.provinceBoxes) {
+            if (widget == control(pair.province)) {
+                if (auto *box = qobject_cast<QComboBox *>(widget); box && box->count() == 0)
+                    setListKeepingText(box, loadProvinces(context().db()));
+            } else if (widget == control(pair.city)) {
+                fillCities(pair);
+            }
+        }
+    }
+    return false;
+}
+
+bool BankBillForm::dueDateEntered()
+{
+    if (m_checkingDueDate || m_def.dueDateCode.isEmpty())
+        return true;
+    FlagGuard checking(m_checkingDueDate, true);
+    if (applyDueDate(m_def, document()))
+        return true;
+    // The box keeps the text; the clerk mends it.
+    context().alert(kDueDateMessage);
+    if (QWidget *box = control(m_def.dueDateCode); box && !box->isHidden())
+        box->setFocus();
     return false;
 }
 

@@ -43,8 +43,9 @@ public:
 
     // Shows a stored bill (from the history): its template, its values and its state.
     void BrowseOldCheck(const QString &templateName, int number);
-    // Sets the amount from a text and renders it everywhere.
-    void setJEXX(const QString &text);
+    // Sets the amount from a text (the one amount rule) and renders it everywhere; a refused
+    // text is said and changes nothing. True when taken.
+    bool setJEXX(const QString &text);
     void setMoneyName(const QString &name);
     QString getMoneyCode();
     void setReceiver(const std::optional<TPerson> &person);
@@ -54,18 +55,21 @@ public:
     void setIssueDate(const QDate &date);
     QDate issueDate() const;
 
-    // The amount entry laid over a box; commit cleans its text and renders it.
+    // The amount entry laid over a box while the clerk types; commit reads it with the one
+    // amount rule into the document. False (said, the entry kept open) when it is refused.
     void showAmountEntry(QWidget *box);
-    void commitAmount();
+    bool commitAmount();
 
-    // Commands.
+    enum class SaveResult { Saved, Unchanged, Declined, Refused, Failed };
+
+    // Commands. Each first commits the amount entry.
     void btNewCheckClick();
     void btSaveAsClick();
-    void btSaveCheckClick();
+    SaveResult btSaveCheckClick();
     bool btPrint1Click(); // true when the page went to the printer
     void btPrintAndSaveClick();
     void btMultiPrintFClick();
-    void btRmemberClick();
+    bool btRmemberClick(); // true when the options were stored and the cache rebuilt
     void btSaveSKRenClick();
     // Parties typed into their boxes: the drawer looked up when its box is left, the payee
     // chosen from the list or looked up as a mnemonic on Enter.
@@ -74,20 +78,39 @@ public:
     void payeeEntered();
     // A recorded number chosen from the bill-number list.
     void recordedNumberChosen(const QString &number);
+    // A party name chosen from its list or entered with Enter (the drawer's side or the payee's).
+    void partyNameChosen(bool drawer, const QString &name);
+    void partyNameEntered(bool drawer);
+    // A party name or an account the clerk changed (the look-ups the kind makes on typing).
+    void partyNameEdited(bool drawer);
+    void partyNameLeft(bool drawer);
+    void accountEdited(bool drawer);
+    // The due date typed into its box: Enter or leaving the box. False when it was refused.
+    bool dueDateEntered();
+    // While a bill is handed over from another form, this form's own look-ups stay quiet.
+    void setOutsideFilling(bool on) { m_outside = on; }
+    bool outsideFilling() const { return m_outside; }
+    // "转进账单(&T)": fills a deposit slip from this bill; the slip, or null.
+    virtual BankBillForm *transferToDepositSlip();
+    // Opens (or finds) the deposit slip the transfer fills; tests replace it.
+    void setDepositSlipOpener(std::function<BankBillForm *()> opener) { m_slipOpener = std::move(opener); }
     // A click on the picture outside any box.
     void pictureClicked();
 
-    // State.
-    int runningNumber() const { return m_runningNo; }
-    bool isSaved() const { return m_saved; }
-    bool isHistory() const { return m_history; }
+    // State, as the document holds it.
+    int runningNumber() const;
+    bool isSaved() const;
+    bool isHistory() const;
     QString captionNote() const { return m_note; }
-    const QString &moneyName() const { return m_moneyName; }
-    Cents amountCents() const { return m_cents; }
+    const QString &moneyName() const;
+    Cents amountCents() const;
     const TPerson &payee() const { return m_payee; }
     const TPerson &drawer() const { return m_drawer; }
+    // The caption as the kind writes it (the window title).
+    QString caption() const { return windowTitle(); }
 
-    // Controls by item code or name (case ignored), and their texts.
+    // Controls by item code or name (case ignored). text and setText read and write the
+    // document's value of the item; the control follows.
     QWidget *control(const QString &code) const;
     QString text(const QString &code) const;
     void setText(const QString &code, const QString &text);
@@ -105,14 +128,12 @@ public:
 protected:
     void applyTemplateOptions(const IniFile *cache) override;
     void clearDictionaryLists() override;
-    bool skipPrintItem(const QString &code) const override;
-    QString moneyCodeForPrint() const override;
-    void clearPlaceholders() override;
+    BillValues printValues() const override;
+    bool commitPendingEntry() override { return commitAmount(); }
+    void layoutApplied(bool newTemplate) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // "转进账单(&T)": fills a deposit slip from this bill.
-    virtual void transferToDepositSlip();
     // Selects a template by name, adding it to the template box when the box lacks it.
     bool switchTemplate(const QString &name);
 
@@ -122,7 +143,6 @@ protected:
     // The main window's command of that name (history, design, offset), when there is one.
     bool runMainCommand(const QString &name);
 
-    enum class SaveResult { Saved, Declined, Refused, Failed };
     SaveResult Save();
 
 private:
@@ -130,10 +150,14 @@ private:
     void buildOptionBar();
     void buildCommands();
     void wireControls();
-    void markChanged();
-    void renderAmount();
-    void renderDate();
+    void bindControl(const QString &code, QWidget *w);
+    void showValue(const QString &code);
+    void showShown(const QString &code);
+    void refreshControls();
     void refreshCaption();
+    void rebuildEntryChain();
+    // The box that opens the amount entry: the capitals, or the figures when they are hidden.
+    QWidget *amountBox() const;
     void setNote(const QString &note);
     bool isTicked(const QString &option, bool whenAbsent) const;
     void optionToggled(const BillOptionDef &option, bool on);
@@ -142,7 +166,13 @@ private:
     void fillPartyList(QComboBox *box, const QString &partyType);
     void removeRecordedNumber(const QString &number);
     void pickParty(const PartyCircleDef &circle);
-    BillColumnValues collectColumns() const;
+    void fillParty(bool drawer, const TPerson &person);
+    QString partyBox(bool drawer, PartyField field) const;
+    bool isAmountBox(const QString &code) const;
+    void swapParties();
+    void fillCities(const ProvinceCityDef &pair);
+    void refreshCopyButton();
+    BankBillForm *openDepositSlip();
     bool printOnce(int copies);
     void ensurePrinter();
 
@@ -154,16 +184,15 @@ private:
     QLineEdit *m_entry = nullptr;
     QComboBox *m_moneyBox = nullptr;
 
-    int m_runningNo = -1;
-    bool m_saved = false;
-    bool m_history = false;
-    bool m_loading = false;
     bool m_messages = true;
     bool m_committing = false;
+    bool m_syncing = false; // a control is being set from the document
+    bool m_outside = false;
+    bool m_checkingDueDate = false;
     QString m_note;
-    QString m_moneyName = QStringLiteral("人民币");
-    QString m_moneyCode;
-    Cents m_cents = 0;
+    QString m_captionOverride; // a whole caption ("新进账单-ID=-1") until the next change of bill
+    QString m_entryTarget;     // the amount box the entry is laid over
+    std::function<BankBillForm *()> m_slipOpener;
     TPerson m_payee;
     TPerson m_drawer;
 

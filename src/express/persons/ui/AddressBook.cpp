@@ -3,10 +3,9 @@
 #include "Tfm_PersonManage.h"
 #include "Tfrm_PersonInfo.h"
 #include "core/AppContext.h"
+#include "core/PartyDialogs.h"
 #include "core/ui/Tfm_Main.h"
 #include "express/persons/DAOPerson.h"
-
-#include <QLabel>
 
 #include <memory>
 
@@ -17,11 +16,8 @@ std::optional<TPerson> pickPerson(AppContext &ctx, QWidget *parent, const QStrin
     Tfm_PersonManage window(ctx, parent);
     window.setSelectionMode(true);
     window.openFor(partyType);
-    if (!title.isEmpty()) {
-        window.setWindowTitle(title);
-        if (auto *label = window.findChild<QLabel *>(QStringLiteral("lbTitle")))
-            label->setText(title);
-    }
+    if (!title.isEmpty())
+        window.setCaption(title);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.pickedPerson();
@@ -62,6 +58,13 @@ int rememberPersonInDialog(AppContext &ctx, QWidget *owner, const TPerson *perso
         Tfrm_PersonInfo *dialog = owner ? personInfoDialog(ctx, owner) : (temporary = std::make_unique<Tfrm_PersonInfo>(ctx)).get();
         dialog->setPerson(draft);
         dialog->exec();
+    });
+}
+
+void installPartyRecordDialog()
+{
+    setRememberPartyHook([](AppContext &ctx, QWidget *parent, const TPerson *person) {
+        rememberPersonInDialog(ctx, parent, person);
     });
 }
 

@@ -31,4 +31,8 @@ Tfrm_PersonInfo *personInfoDialog(AppContext &ctx, QWidget *owner);
 // rememberPerson with the record dialog of `owner` (a temporary one without owner). Always -1.
 int rememberPersonInDialog(AppContext &ctx, QWidget *owner, const TPerson *person);
 
+// Installs rememberPersonInDialog as the core's hook (core/PartyDialogs.h), through which the
+// bill forms store a party.
+void installPartyRecordDialog();
+
 } // namespace quillet

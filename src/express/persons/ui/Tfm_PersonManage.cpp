@@ -10,9 +10,11 @@
 #include "express/persons/PersonSearch.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolTip>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -135,6 +138,8 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     m_advPanel->hide();
 
     // Action buttons.
+    m_select = button(this, "btSelect", QStringLiteral("选取"));
+    m_select->hide(); // the picker's
     auto *insert = button(this, "btInsert", QStringLiteral("添 加"));
     auto *edit = button(this, "btEdit", QStringLiteral("修 改"));
     auto *del = button(this, "btDelete", QStringLiteral("删除选中"));
@@ -148,7 +153,7 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     first->setMaximumWidth(36);
     last->setMaximumWidth(36);
     auto *actionRow = new QHBoxLayout;
-    for (QPushButton *b : {insert, edit, del, delList, clear, setDefault})
+    for (QPushButton *b : {m_select, insert, edit, del, delList, clear, setDefault})
         actionRow->addWidget(b);
     actionRow->addStretch();
     for (QPushButton *b : {exportButton, importButton, first, last})
@@ -174,6 +179,7 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setSource(kPersonTable, QStringLiteral("ID"));
     m_grid->setWidthSection(kSection);
+    m_grid->setStretchColumn(QStringLiteral("全称"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
@@ -188,6 +194,7 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     }
     m_grid->setPalette(pal);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
@@ -263,11 +270,14 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { pickRow(i.row()); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
         const QString name = m_grid->value(i.row(), QStringLiteral("全称")).toString();
+        m_countTitle.clear();
         setWindowTitle((m_selectionMode ? QStringLiteral("选择单位-当前选中:") : QStringLiteral("单位、客户管理-当前选中:"))
                        + name);
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfm_PersonManage::updateSelectionInfo);
+    connect(m_grid, &DbGrid::listed, this, &Tfm_PersonManage::listChanged);
+    connect(m_select, &QPushButton::clicked, this, [this] { pickRow(chosenRow()); });
     connect(pick, &QAction::triggered, this, [this] { pickRow(currentRow()); });
     connect(insert, &QPushButton::clicked, this, &Tfm_PersonManage::insertParty);
     connect(newItem, &QAction::triggered, this, &Tfm_PersonManage::insertParty);
@@ -300,7 +310,15 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
 void Tfm_PersonManage::setSelectionMode(bool on)
 {
     m_selectionMode = on;
+    m_select->setVisible(on);
     m_grid->setToolTip(on ? QStringLiteral("鼠标双击选择指定的单位！") : QString());
+}
+
+void Tfm_PersonManage::setCaption(const QString &caption)
+{
+    m_countTitle.clear();
+    setWindowTitle(caption);
+    m_title->setText(caption);
 }
 
 void Tfm_PersonManage::openFor(const QString &partyType)
@@ -309,7 +327,9 @@ void Tfm_PersonManage::openFor(const QString &partyType)
     m_key1->clear();
     m_group.clear();
     setAdvancedVisible(false);
-    if (partyType == PersonKind::Own || partyType == PersonKind::Counterparty) {
+    const bool oneKind = partyType == PersonKind::Own || partyType == PersonKind::Counterparty;
+    m_pickType = oneKind ? partyType : QString();
+    if (oneKind) {
         m_unitType->setText(partyType);
         setTab(QStringLiteral("【") + partyType + QStringLiteral("】"));
         runSearch(Run::Plain);
@@ -317,7 +337,7 @@ void Tfm_PersonManage::openFor(const QString &partyType)
         m_unitType->clear();
         btSelAllClick();
     }
-    setWindowTitle(QStringLiteral("单位及客户资料管理(") + QString::number(m_grid->rowCount()) + u')');
+    setCountTitle(QStringLiteral("单位及客户资料管理"));
     showTotal();
 }
 
@@ -363,7 +383,7 @@ void Tfm_PersonManage::runSearch(Run how)
         return;
     }
     applyUnitType(q->unitType);
-    m_grid->openQuery(q->sql, q->values); // a failure leaves the grid empty, without a message
+    openGrid(*q);
     afterOpen();
 }
 
@@ -378,11 +398,14 @@ void Tfm_PersonManage::btSelAllClick()
         m_sortColumn = QStringLiteral("排序,全称");
     if (m_sortDirection.trimmed().isEmpty())
         m_sortDirection = QStringLiteral("DESC");
-    if (const auto q = buildPersonShowAll(m_sortColumn, m_sortDirection))
-        m_grid->openQuery(q->sql, q->values);
+    QString error;
+    if (const auto q = buildPersonShowAll(m_sortColumn, m_sortDirection, &error))
+        openGrid(*q);
+    else
+        m_ctx.alert(error);
     selectNode(kAllGroups);
     setTab(QStringLiteral("【") + kAllGroups + QStringLiteral("】"));
-    setWindowTitle(QStringLiteral("单位及客户资料管理(") + QString::number(m_grid->rowCount()) + u')');
+    setCountTitle(QStringLiteral("单位及客户资料管理"));
     showTotal();
     m_keyEdit->clear();
     afterOpen();
@@ -438,9 +461,14 @@ void Tfm_PersonManage::refreshTree()
         m_nodes[i]->setText(0, captions[i]);
     for (int i : {4, 5})
         qDeleteAll(m_nodes[i]->takeChildren());
-    for (const QString &province : personProvinces(m_ctx.db()))
+    QString error;
+    const QStringList provinces = loadPersonTableProvinceList(m_ctx.db(), &error);
+    const QStringList groups = error.isEmpty() ? loadPersonTableGroupList(m_ctx.db(), &error) : QStringList();
+    if (!error.isEmpty())
+        showError(error);
+    for (const QString &province : provinces)
         new QTreeWidgetItem(m_nodes[4], {province});
-    for (const QString &group : personGroups(m_ctx.db()))
+    for (const QString &group : groups)
         new QTreeWidgetItem(m_nodes[5], {group});
     m_tree->expandAll();
 }
@@ -455,6 +483,24 @@ void Tfm_PersonManage::sortBy(int column)
     m_grid->horizontalHeader()->setSortIndicator(column, m_sortDirection == u"ASC" ? Qt::AscendingOrder
                                                                                     : Qt::DescendingOrder);
     runSearch(Run::Again);
+}
+
+void Tfm_PersonManage::openGrid(const PersonQuery &query)
+{
+    // A failed search shows its error; the grid is left empty rather than showing stale rows.
+    QString error;
+    if (!m_grid->openQuery(query.sql, query.values, &error))
+        showError(error);
+}
+
+void Tfm_PersonManage::showError(const QString &error)
+{
+    // One action that fails in several look-ups tells the same error once.
+    if (m_errorShown == error)
+        return;
+    m_errorShown = error;
+    QTimer::singleShot(0, this, [this] { m_errorShown.clear(); });
+    reportLookupError(m_ctx, QStringLiteral("Tfm_PersonManage"), kDatabaseAccessError, error);
 }
 
 void Tfm_PersonManage::afterOpen()
@@ -499,8 +545,36 @@ void Tfm_PersonManage::setAdvancedVisible(bool on)
 
 void Tfm_PersonManage::updateSelectionInfo()
 {
+    m_select->setEnabled(chosenRow() >= 0);
     m_status[0]->setText(QStringLiteral("选中[") + QString::number(m_grid->selectedRowNumbers().size()) + u'/'
                          + QString::number(m_grid->rowCount()) + QStringLiteral("]条"));
+}
+
+void Tfm_PersonManage::listChanged()
+{
+    // Every opening of the list, a failed one included, brings the counts in line with it.
+    updateSelectionInfo();
+    if (!m_countTitle.isEmpty())
+        setWindowTitle(m_countTitle + u'(' + QString::number(m_grid->rowCount()) + u')');
+}
+
+void Tfm_PersonManage::setCountTitle(const QString &head)
+{
+    m_countTitle = head;
+    listChanged();
+}
+
+void Tfm_PersonManage::selectID(int id)
+{
+    const int column = m_grid->columnOf(QStringLiteral("ID"));
+    for (int row = 0; column >= 0 && row < m_grid->rowCount(); ++row)
+        if (m_grid->value(row, QStringLiteral("ID")).toInt() == id) {
+            const QModelIndex index = m_grid->model()->index(row, column);
+            m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+            m_grid->scrollTo(index);
+            return;
+        }
 }
 
 void Tfm_PersonManage::showTotal()
@@ -517,6 +591,17 @@ int Tfm_PersonManage::currentRow() const
     return current.isValid() ? current.row() : 0;
 }
 
+int Tfm_PersonManage::chosenRow() const
+{
+    // Only a row the clerk can see chosen: the current row when it is selected, else the last
+    // one selected. A row that merely has the focus frame is not picked.
+    const QList<int> selected = m_grid->selectedRowNumbers();
+    if (selected.isEmpty())
+        return -1;
+    const int current = m_grid->currentIndex().row();
+    return selected.contains(current) ? current : selected.last();
+}
+
 int Tfm_PersonManage::currentID() const
 {
     const int row = currentRow();
@@ -529,8 +614,12 @@ void Tfm_PersonManage::pickRow(int row)
         return;
     TPerson p;
     p.ID = m_grid->value(row, QStringLiteral("ID")).toInt();
-    if (loadPersonByID(m_ctx.db(), p) != 1)
+    QString error;
+    if (loadPersonByID(m_ctx.db(), p, &error) != 1) {
+        if (!error.isEmpty())
+            showError(error);
         return;
+    }
     m_picked = p;
     if (m_selectionMode) {
         accept();
@@ -545,8 +634,11 @@ void Tfm_PersonManage::insertParty()
     Tfrm_PersonInfo *dialog = recordDialog();
     dialog->refill();
     TPerson p = dialog->person();
-    if (m_unitType->text() == PersonKind::Own)
-        p.AcountType = PersonKind::Own;
+    // The kind follows where 添加 was pressed: the tree node (or toolbar kind) listed, else the
+    // kind the picker was opened for; otherwise the type box keeps its value.
+    const QString kind = m_unitType->text().isEmpty() && m_selectionMode ? m_pickType : m_unitType->text();
+    if (kind == PersonKind::Own || kind == PersonKind::Counterparty)
+        p.AcountType = kind;
     if (m_group != kDefaultIssuerGroup && m_group != kAllGroups && !m_group.isEmpty())
         p.Group = m_group;
     dialog->setPerson(p);
@@ -569,7 +661,11 @@ void Tfm_PersonManage::editParty()
 void Tfm_PersonManage::showRecordDialog()
 {
     Tfrm_PersonInfo *dialog = recordDialog();
-    const auto saved = connect(dialog, &Tfrm_PersonInfo::saved, this, [this] { runSearch(Run::Again); });
+    const auto saved = connect(dialog, &Tfrm_PersonInfo::saved, this, [this](const TPerson &p) {
+        runSearch(Run::Again);
+        selectID(p.ID);
+        showTotal();
+    });
     dialog->exec();
     disconnect(saved);
     refreshTree();
@@ -598,11 +694,11 @@ void Tfm_PersonManage::clearAll()
         || !m_ctx.alert(QStringLiteral("再次警告:该操作会清空系统所有的帐户信息且不可恢复。确认这样做吗？"),
                         QStringLiteral("确认"), true))
         return;
-    const QString type = m_unitType->text();
-    const bool ok = type.isEmpty() ? m_ctx.db().exec(QStringLiteral("delete from CKPersonalInfoTable "))
-                                   : m_ctx.db().exec(QStringLiteral("delete from CKPersonalInfoTable where 单位类型=?"), {type});
-    if (!ok)
-        m_ctx.alert(QStringLiteral("清空失败！"), QStringLiteral("确认"));
+    QString error;
+    if (!deletePersons(m_ctx.db(), m_unitType->text(), nullptr, &error)) {
+        m_ctx.DebugOutN(QStringLiteral("Tfm_PersonManage"), QStringLiteral("清空失败！") + error);
+        m_ctx.alert(QStringLiteral("清空失败！") + u'\n' + error, QStringLiteral("确认"));
+    }
     afterDelete();
 }
 
@@ -632,7 +728,9 @@ void Tfm_PersonManage::setDefaultIssuerClick()
         return;
     }
     m_ctx.alert(QStringLiteral("默认出票人设置成功！"));
-    m_ctx.DefaultIssuer = loadDefaultIssuer(m_ctx.db());
+    m_ctx.DefaultIssuer = loadDefaultIssuer(m_ctx.db(), &error);
+    if (!error.isEmpty())
+        showError(error);
     runSearch(Run::Again);
     // Open bills were pre-filled with the previous issuer.
     if (Tfm_Main *main = Tfm_Main::of(parentWidget()); main && main->openChildCount() > 0) {
@@ -644,7 +742,7 @@ void Tfm_PersonManage::setDefaultIssuerClick()
 void Tfm_PersonManage::refreshAll()
 {
     runSearch(Run::Again);
-    setWindowTitle(QStringLiteral("单位、客户管理(") + QString::number(m_grid->rowCount()) + u')');
+    setCountTitle(QStringLiteral("单位、客户管理"));
     showTotal();
     refreshTree();
 }
@@ -666,6 +764,23 @@ bool Tfm_PersonManage::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (watched == m_grid && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // Reached by the keyboard with nothing chosen: the row with the focus frame is chosen,
+        // so that Enter picks what the clerk sees.
+        QTimer::singleShot(0, this, [this] {
+            if (m_grid->hasFocus() && m_grid->selectedRowNumbers().isEmpty() && m_grid->rowCount() > 0)
+                m_grid->selectRow(std::max(0, m_grid->currentIndex().row()));
+        });
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        // Enter on a row does what a double click does: picks it, or edits it.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && chosenRow() >= 0) {
+            pickRow(chosenRow());
+            return true;
+        }
+    }
     if (watched == m_keyLabel && event->type() == QEvent::MouseButtonRelease) {
         QToolTip::showText(m_keyEdit->mapToGlobal(QPoint(0, m_keyEdit->height())), kKeyHint, m_keyEdit);
         return true;
@@ -675,7 +790,10 @@ bool Tfm_PersonManage::eventFilter(QObject *watched, QEvent *event)
 
 void Tfm_PersonManage::done(int result)
 {
-    GridColsWidthSave(m_ctx, m_grid, kSection);
+    // Only widths the clerk set are kept: fitted ones follow the content the next time (an
+    // empty book closed on the first day must not fix the name column at its header's width).
+    if (m_grid->widthsChanged())
+        GridColsWidthSave(m_ctx, m_grid, kSection);
     FormFaceSave(m_ctx, this);
     QDialog::done(result);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The address book window ("单位及客户资料管理"): a group tree beside a grid of the parties,
 // the searches, add, edit, delete, export and the default issuer. In selection mode it is the
-// picker: a double click returns the party to the caller.
+// picker: a double click, Enter on a row or "选取" returns the party to the caller.
 
 #include "core/TPerson.h"
 
@@ -24,6 +24,7 @@ namespace quillet {
 
 class AppContext;
 class DbGrid;
+struct PersonQuery;
 class Tfm_Main;
 class Tfrm_PersonInfo;
 
@@ -39,6 +40,8 @@ public:
     void openFor(const QString &partyType);
     // The party of the last double click (or "选择该单位").
     const std::optional<TPerson> &pickedPerson() const { return m_picked; }
+    // A fixed caption for the window and its title line (the list count is then left out).
+    void setCaption(const QString &caption);
 
     DbGrid *grid() const { return m_grid; }
     QTreeWidget *tree() const { return m_tree; }
@@ -59,14 +62,20 @@ protected:
 private:
     enum class Run { Plain, Advanced, Again };
     void runSearch(Run how);
+    void openGrid(const PersonQuery &query);
+    void showError(const QString &error);
     void afterOpen();
     void applyUnitType(const QString &unitType);
     void selectNode(const QString &caption);
     void setTab(const QString &caption);
     void setAdvancedVisible(bool on);
     void updateSelectionInfo();
+    void listChanged();
+    void setCountTitle(const QString &head);
+    void selectID(int id);
     void showTotal();
     int currentRow() const;
+    int chosenRow() const; // the selected row Enter and "选取" pick; -1 when none
     int currentID() const;
     void pickRow(int row);
     void insertParty();
@@ -87,6 +96,9 @@ private:
     QString m_sortColumn; // blank: 排序 then 全称 when everything is listed, 全称 otherwise
     QString m_sortDirection = QStringLiteral("DESC");
     bool m_advanced = false; // the listing comes from "精确查询"
+    QString m_errorShown;    // the error told during the current action
+    QString m_pickType;      // the kind the picker was opened for ("我方单位", "往来单位" or empty)
+    QString m_countTitle;    // the caption that is followed by the row count; empty: caption fixed
 
     QLabel *m_title;
     QTabBar *m_tabs;
@@ -100,6 +112,7 @@ private:
     QTreeWidgetItem *m_nodes[6] = {};
     DbGrid *m_grid;
     QMenu *m_gridMenu;
+    QPushButton *m_select;
     QLabel *m_status[2];
 };
 

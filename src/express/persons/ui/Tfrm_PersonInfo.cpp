@@ -303,8 +303,12 @@ bool Tfrm_PersonInfo::loadByID(int id)
 {
     TPerson p;
     p.ID = id;
-    if (loadPersonByID(m_ctx.db(), p) != 1)
+    QString error;
+    if (loadPersonByID(m_ctx.db(), p, &error) != 1) {
+        if (!error.isEmpty())
+            reportLookupError(m_ctx, QStringLiteral("Tfrm_PersonInfo"), kDatabaseAccessError, error);
         return false;
+    }
     setPerson(p);
     return true;
 }
@@ -328,8 +332,11 @@ bool Tfrm_PersonInfo::save()
     m_id->setText(QString::number(p.ID));
     m_type->setCurrentIndex(p.AcountType == PersonKind::Own ? 0 : 1);
     // Bills are pre-filled from the default issuer: keep it in step with what is stored.
-    if (p.Group == kDefaultIssuerGroup || (issuerBefore && issuerBefore->ID == p.ID))
-        m_ctx.DefaultIssuer = loadDefaultIssuer(m_ctx.db());
+    if (p.Group == kDefaultIssuerGroup || (issuerBefore && issuerBefore->ID == p.ID)) {
+        m_ctx.DefaultIssuer = loadDefaultIssuer(m_ctx.db(), &error);
+        if (!error.isEmpty())
+            reportLookupError(m_ctx, QStringLiteral("Tfrm_PersonInfo"), kDatabaseAccessError, error);
+    }
     emit saved(p);
     m_copy->setFocus();
     if (m_next->isChecked())
@@ -358,20 +365,36 @@ void Tfrm_PersonInfo::copyParty()
     m_contactor->selectAll();
 }
 
+void Tfrm_PersonInfo::listFailed(const QString &error)
+{
+    // The lists load when a box is entered: tell a failure once a showing, so that closing
+    // the message (which enters the box again) does not bring it back.
+    if (m_listErrorShown)
+        return;
+    m_listErrorShown = true;
+    reportLookupError(m_ctx, QStringLiteral("Tfrm_PersonInfo"), kDatabaseAccessError, error);
+}
+
 void Tfrm_PersonInfo::loadCountries()
 {
-    m_country->setItems(m_ctx.db().column(
-        QStringLiteral("select distinct DMValue from DMTable where DMName=? and CheckTypeID in (0,?) "
-                       "and trim(DMValue)<>'' and DMValue<>'<空>' order by DMValue"),
-        {QStringLiteral("国家"), m_ctx.CurrentCheckTypeId}));
+    QString error;
+    const QStringList countries =
+        loadDictionaryValues(m_ctx.db(), QStringLiteral("国家"), m_ctx.CurrentCheckTypeId, &error);
+    if (!error.isEmpty())
+        return listFailed(error);
+    m_country->setItems(countries);
 }
 
 void Tfrm_PersonInfo::loadProvinces()
 {
     if (m_provincesLoaded)
         return;
+    QString error;
+    const QStringList provinces = quillet::loadProvinces(m_ctx.db(), &error);
+    if (!error.isEmpty())
+        return listFailed(error);
     m_provincesLoaded = true;
-    m_province->setItems(quillet::loadProvinces(m_ctx.db()));
+    m_province->setItems(provinces);
 }
 
 void Tfrm_PersonInfo::loadCities()
@@ -379,12 +402,19 @@ void Tfrm_PersonInfo::loadCities()
     const QString province = m_province->currentText().trimmed();
     if (province.isEmpty())
         return;
-    m_city->setItems(loadCitysByProvince(m_ctx.db(), province));
+    QString error;
+    const QStringList cities = loadCitysByProvince(m_ctx.db(), province, &error);
+    if (!error.isEmpty())
+        return listFailed(error);
+    m_city->setItems(cities);
 }
 
 void Tfrm_PersonInfo::loadGroups()
 {
-    QStringList groups = personGroups(m_ctx.db());
+    QString error;
+    QStringList groups = loadPersonTableGroupList(m_ctx.db(), &error);
+    if (!error.isEmpty())
+        return listFailed(error);
     groups << kDefaultIssuerGroup;
     m_group->setItems(groups);
 }
@@ -430,6 +460,7 @@ bool Tfrm_PersonInfo::eventFilter(QObject *watched, QEvent *event)
 
 void Tfrm_PersonInfo::showEvent(QShowEvent *event)
 {
+    m_listErrorShown = false;
     FormFaceLoad(m_ctx, this);
     // The free fields carry the correspondent bank on overseas remittances.
     const Tfm_Main *main = Tfm_Main::of(parentWidget());

@@ -45,6 +45,7 @@ protected:
     void done(int result) override;
 
 private:
+    void listFailed(const QString &error);
     void loadCountries();
     void loadProvinces();
     void loadCities();
@@ -62,6 +63,7 @@ private:
     QPushButton *m_save, *m_copy;
     QList<QWidget *> m_enterChain;
     bool m_provincesLoaded = false;
+    bool m_listErrorShown = false; // a list failed to load during this showing
 };
 
 } // namespace quillet
