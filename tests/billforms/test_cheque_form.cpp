@@ -894,3 +894,26 @@ TEST_F(ChequeFormTest, RememberingOptionsIsAllOrNothing)
     EXPECT_EQ(home.answers().lastMessage(), QStringLiteral("打印勾选及选项已记住！"));
     EXPECT_NE(remembered(), before);
 }
+
+TEST_F(ChequeFormTest, OnASmallScreenTheWorkAreaComesFirst)
+{
+    Tfm_Main::Options o;
+    o.screen = QSize(1024, 768);
+    o.printers = QStringList{"PDF"};
+    Tfm_Main main(home.ctx(), o);
+    main.setBillForm("m_new_zp", [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
+    main.resize(1024, 768);
+    main.show();
+    QWidget *panel = main.findChild<QWidget *>(QStringLiteral("panalAd"));
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    QTest::qWait(20);
+    main.runCommand("m_new_zp");
+    ASSERT_EQ(main.openChildCount(), 1);
+    // The cheque (960 px) does not fit beside the panel: the panel gives its room up, and
+    // what still does not fit scrolls.
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(main.mdiArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(main.mdiArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_TRUE(main.closeAllForms());
+}
