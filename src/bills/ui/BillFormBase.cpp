@@ -460,9 +460,13 @@ void BillFormBase::bindLaidOutControls()
     QString err;
     for (const QString &code : TemplateCatalogue(m_ctx).loadItemCodes(m_kind, &err)) {
         QWidget *w = findControl(this, code, true);
-        if (!w || !controlText(w))
+        if (!w)
             continue;
-        bindToDocument(w);
+        if (!m_selfBound.contains(w)) {
+            if (!controlText(w))
+                continue;
+            bindToDocument(w);
+        }
         m_doc->setTemplateShown(w->objectName(), cacheShowsItem(m_cache.get(), code));
     }
 }

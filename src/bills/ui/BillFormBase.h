@@ -7,6 +7,7 @@
 #include "bills/PrintEngine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -119,6 +120,9 @@ public:
     // document as it changes and is redrawn from it. Done for every laid-out control after
     // each layout; a control is bound once.
     void bindToDocument(QWidget *control);
+    // A form that binds a control to the document its own way says so; the base then leaves
+    // it alone (two bindings would each react to the other's writes).
+    void bindsItself(QWidget *control) { m_selfBound.insert(control); }
 
     // Keyboard: the boxes a clerk fills, in the paper's reading order. Tab and Enter walk
     // them (Enter only where the box gives it no meaning of its own); the first has the focus
@@ -193,6 +197,7 @@ private:
     bool m_filling = false;
     std::function<QString()> m_pdfChooser;
     QHash<QString, QPointer<QWidget>> m_bound; // upper-case code -> control
+    QSet<QWidget *> m_selfBound;
     bool m_syncing = false;
     QList<QPointer<QWidget>> m_chain;
     QList<QPointer<QWidget>> m_ownEnter;

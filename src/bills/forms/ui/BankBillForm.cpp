@@ -409,6 +409,7 @@ void BankBillForm::wireControls()
 
 void BankBillForm::bindControl(const QString &code, QWidget *w)
 {
+    bindsItself(w);
     BillDocument &doc = document();
     if (doc.isDerived(code)) {
         if (auto *edit = qobject_cast<QLineEdit *>(w))
