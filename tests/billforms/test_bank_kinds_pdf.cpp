@@ -2,6 +2,7 @@
 // the payee and the capitals land at their items' print positions and inside their boxes of
 // the picture. With QUILLET_SHOT_DIR set, each filled form is left there as a picture.
 
+#include "support/PdfWords.h"
 #include "support/TestSupport.h"
 
 #include "bills/PrintSurface.h"
@@ -24,29 +25,14 @@ using namespace quillet::test;
 
 namespace {
 
-struct Word {
-    QString text;
-    QRectF box; // millimetres from the page's top-left corner
-};
+using Word = PdfWord;
 
 std::vector<Word> pdfWords(const QString &pdf)
 {
-    std::vector<Word> words;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return words;
-    }
-    constexpr double mm = 25.4 / 72;
-    const QRegularExpression word(QString::fromLatin1(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
-                                               QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))});
-    }
-    return words;
+    const PdfText text = readPdfWords(pdf);
+    if (!text.error.isEmpty())
+        ADD_FAILURE() << text.error.toStdString();
+    return text.words;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // characters it refuses, and the output file (never written through a link or over a special
 // file).
 
+#include "support/PdfWords.h"
 #include "support/TestSupport.h"
 
 #include "bills/TemplateCatalogue.h"
@@ -51,28 +52,14 @@ ProcessResult runCliWith(const QStringList &args, const QProcessEnvironment &env
             p.readAllStandardError()};
 }
 
-struct Word {
-    QString text;
-    double xMin, yMin; // millimetres from the page's top-left corner
-};
+using Word = PdfWord;
 
 std::vector<Word> pdfWords(const QString &pdf)
 {
-    std::vector<Word> words;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return words;
-    }
-    constexpr double mm = 25.4 / 72;
-    const QRegularExpression word(
-        QString::fromLatin1(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(3), m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm});
-    }
-    return words;
+    const PdfText text = readPdfWords(pdf);
+    if (!text.error.isEmpty())
+        ADD_FAILURE() << text.error.toStdString();
+    return text.words;
 }
 
 int pdfPages(const QString &pdf)
@@ -185,9 +172,9 @@ TEST_F(CliPrint, AmountFillsFiguresCapitalsAndDigitBoxesFromOneValue)
     const QStringList &codes = digitBoxCodes();
     std::vector<Word> row;
     for (const Word &w : words)
-        if (w.text.size() == 1 && w.xMin > boxX[codes.first().toUpper()])
+        if (w.text.size() == 1 && w.box.left() > boxX[codes.first().toUpper()])
             row.push_back(w);
-    std::sort(row.begin(), row.end(), [](const Word &a, const Word &b) { return a.xMin < b.xMin; });
+    std::sort(row.begin(), row.end(), [](const Word &a, const Word &b) { return a.box.left() < b.box.left(); });
     QString digits;
     for (const Word &w : row)
         digits += w.text;
@@ -201,7 +188,7 @@ TEST_F(CliPrint, AmountFillsFiguresCapitalsAndDigitBoxesFromOneValue)
         ASSERT_LT(next, row.size());
         EXPECT_EQ(row[next].text, expected[i]) << codes[i].toStdString();
         if (expected[i] != u"￥") // the mark is moved onto the paper's own mark position
-            shifts.push_back(row[next].xMin - boxX[codes[i].toUpper()]);
+            shifts.push_back(row[next].box.left() - boxX[codes[i].toUpper()]);
         ++next;
     }
     ASSERT_FALSE(shifts.empty());

@@ -2,7 +2,7 @@
 // template's own font and after the engine's shift of one em, ends inside the item's box on
 // the form. Checked by the picture generator, and here on a real PDF read back with pdftotext.
 
-#include "PdfWords.h"
+#include "support/PdfWords.h"
 #include "support/TestSupport.h"
 
 #include "WrapCheck.h"

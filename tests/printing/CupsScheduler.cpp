@@ -1,6 +1,6 @@
 #include "CupsScheduler.h"
 
-#include "PdfWords.h"
+#include "support/PdfWords.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // and noted for the printer set-up; a bill printed to PDF in its template's own fonts keeps
 // every character, digits included, in its text layer.
 
-#include "PdfWords.h"
+#include "support/PdfWords.h"
 #include "support/TestSupport.h"
 
 #include "bills/FontMap.h"

@@ -11,7 +11,7 @@
 // up to a 300-dpi pixel. With QUILLET_SHOT_DIR set, both PDFs are left there for a look.
 
 #include "CupsScheduler.h"
-#include "PdfWords.h"
+#include "support/PdfWords.h"
 #include "support/TestSupport.h"
 
 #include "bills/FontMap.h"
