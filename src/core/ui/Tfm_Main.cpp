@@ -4,7 +4,9 @@
 #include "Tfm_About.h"
 #include "TfrmCom.h"
 #include "TfrmUserLogin.h"
+#include "TfrmUserManage.h"
 #include "core/AppContext.h"
+#include "core/Maintenance.h"
 #include "core/Printers.h"
 #include "core/Registry.h"
 #include "core/ServiceCheck.h"
@@ -285,6 +287,21 @@ void Tfm_Main::buildCommands()
                 [this, name] { runCommand(name); });
     }
     m_handlers.insert(QStringLiteral("N21"), [this] { showCurrencies(); });
+    m_handlers.insert(QStringLiteral("mResetTemps"), [this] {
+        const CacheCleanup r = cleanCache(m_ctx.db(), m_ctx.paths().imageDir());
+        if (r.refused || !r.databaseOk) {
+            m_ctx.alert(QStringLiteral("清除软件缓存失败！") + r.error);
+        } else if (openChildCount() == 0) {
+            m_ctx.alert(QStringLiteral("缓存清除成功！"));
+        } else {
+            m_ctx.alert(QStringLiteral("缓存清除需要关闭开单界面重新打开！"));
+            closeAllForms();
+        }
+    });
+    m_handlers.insert(QStringLiteral("N23"), [this] {
+        TfrmUserManage window(m_ctx, this); // a fresh window each time
+        window.exec();
+    });
     QMenu *options = manage->addMenu(QStringLiteral("系统选项(&Y)"));
     options->setObjectName(QStringLiteral("mItem_config"));
     const struct {
