@@ -4,10 +4,12 @@
 #include "Cli.h"
 
 #include "bills/FontMap.h"
+#include "bills/BillDocument.h"
 #include "bills/BillPrintJob.h"
 #include "bills/PrintEngine.h"
 #include "bills/PrintSurface.h"
 #include "bills/TemplateCatalogue.h"
+#include "bills/forms/BankBillDocument.h"
 #include "bills/forms/BankBillKind.h"
 #include "bills/forms/BillAmount.h"
 
@@ -405,18 +407,16 @@ int print(const QStringList &args, const QString &home)
             if (moneyName.isEmpty())
                 return fail(QStringLiteral("unknown currency code: ") + moneyCode);
         }
-        const Cents cents = check.cents;
-        const QString figures =
-            cents == 0 ? QString()
-                       : amountFigures(cents, moneyCode,
-                                       templateOption(bankKind, cache.get(), QStringLiteral("cfgJEXXWithMoneyCode"), true));
-        const QString capitals =
-            cents == 0 ? QString()
-                       : amountCapitals(cents, moneyName,
-                                        templateOption(bankKind, cache.get(), QStringLiteral("cfgJEDXWithMoneyName"), true),
-                                        templateOption(bankKind, cache.get(), QStringLiteral("cfgJEDXRMBChecked"), false));
-        const QStringList boxes = amountDigitBoxes(
-            cents, templateOption(bankKind, cache.get(), QStringLiteral("cfgNoPrtSheep"), false) ? QString() : moneyCode);
+        // The figures, capitals and digit boxes come from one value through the bill document,
+        // with the template's options ticked as the bill form ticks them.
+        BillDocument doc(kind);
+        if (bankKind) {
+            attachBankRules(*bankKind, doc);
+            for (const BillOptionDef &option : bankKind->options)
+                doc.setOption(option.name, templateOption(bankKind, cache.get(), option.name, false));
+        }
+        doc.setMoney(moneyName, moneyCode);
+        doc.setAmount(check.cents);
         const auto put = [&](const QString &code, const QString &value) {
             const QString key = code.toUpper();
             if (items.contains(key)) {
@@ -424,12 +424,10 @@ int print(const QStringList &args, const QString &home)
                 spelling.insert(key, code);
             }
         };
-        put(QStringLiteral("zdJEXX"), figures);
-        put(QStringLiteral("cgJEXX"), figures);
-        put(QStringLiteral("zdJEDX"), capitals);
-        const QStringList &boxCodes = digitBoxCodes();
-        for (qsizetype i = 0; i < boxCodes.size() && i < boxes.size(); ++i)
-            put(boxCodes[i], boxes[i]);
+        QStringList filled{QStringLiteral("zdJEXX"), QStringLiteral("cgJEXX"), QStringLiteral("zdJEDX")};
+        filled << digitBoxCodes();
+        for (const QString &code : filled)
+            put(code, doc.value(code));
     }
 
     // Every character printed must come out as given: no control or direction characters,
