@@ -15,15 +15,42 @@
 namespace quillet::cli {
 namespace {
 
+QString stageName(AddressStage stage)
+{
+    switch (stage) {
+    case AddressStage::Patterns:
+        return QStringLiteral("patterns");
+    case AddressStage::Divisions:
+        return QStringLiteral("divisions");
+    case AddressStage::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+bool g_showStages = false;
+
 QByteArray resultLine(const AddressResult &r)
 {
-    const QJsonObject o{
+    QJsonObject o{
         {QStringLiteral("name"), r.name.text},         {QStringLiteral("mobile"), r.mobile.text},
         {QStringLiteral("phone"), r.phone.text},       {QStringLiteral("country"), r.country.text},
         {QStringLiteral("province"), r.province.text}, {QStringLiteral("city"), r.city.text},
         {QStringLiteral("district"), r.district.text}, {QStringLiteral("address"), r.address.text},
         {QStringLiteral("postcode"), r.postcode.text}, {QStringLiteral("company"), r.company.text},
     };
+    if (g_showStages) {
+        // Which stage filled each box.
+        const std::pair<const char *, const AddressField *> fields[] = {
+            {"name", &r.name},         {"mobile", &r.mobile}, {"phone", &r.phone},       {"country", &r.country},
+            {"province", &r.province}, {"city", &r.city},     {"district", &r.district}, {"address", &r.address},
+            {"postcode", &r.postcode}, {"company", &r.company},
+        };
+        QJsonObject stages;
+        for (const auto &[key, field] : fields)
+            stages.insert(QLatin1String(key), stageName(field->stage));
+        o.insert(QStringLiteral("stages"), stages);
+    }
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -59,9 +86,14 @@ QByteArray recognizeLine(const AddressRecognizer &recognizer, const AddressOptio
 int address(const QStringList &args, const QString &home)
 {
     AddressOptions options;
+    bool firstStageOnly = false;
     for (const QString &a : args) {
         if (a == u"--contain-province-city") {
             options.containProvinceCity = true;
+        } else if (a == u"--first-stage-only") {
+            firstStageOnly = true;
+        } else if (a == u"--stages") {
+            g_showStages = true;
         } else if (a.startsWith(u"--source=")) {
             const QString s = a.mid(9);
             if (s == u"taobao")
@@ -76,7 +108,7 @@ int address(const QStringList &args, const QString &home)
                 return fail(QStringLiteral("unknown source: ") + s, 2);
         } else {
             return fail(QStringLiteral("usage: address [--source=taobao|eachnet|paipai|other] "
-                                       "[--contain-province-city] < lines"),
+                                       "[--contain-province-city] [--first-stage-only] [--stages] < lines"),
                         2);
         }
     }
@@ -89,6 +121,9 @@ int address(const QStringList &args, const QString &home)
     if (!error.isEmpty())
         return fail(QStringLiteral("cannot read the substitution rows: ") + error);
     const AddressRecognizer recognizer(substitutions);
+    // The second stage as the program has it set, unless asked for the pattern engine alone.
+    options.useDivisions =
+        !firstStageOnly && divisionStageFromConfig(ctx->getConfigByname(QString::fromUtf16(kDivisionStageOption)));
 
     // Read in blocks and split at line feeds ourselves, so a NUL byte cannot cut a line short.
     // A line that is refused keeps its place in the output as an {"error": ...} object, and

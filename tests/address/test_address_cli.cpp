@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include "express/address/AddressRecognizer.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -68,4 +70,30 @@ TEST(AddressCli, OptionsAndUsage)
                                    QStringLiteral("--source=ebay")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.out.isEmpty());
+}
+
+TEST(AddressCli, TheSecondStageCanBeLeftOutAndSaysWhatItFilled)
+{
+    test::TempHome home;
+    const QByteArray input = "\"张三 138-0013-8000 深圳南山区科技园1号\"\n";
+    const auto run = [&](QStringList extra) {
+        QStringList args{QStringLiteral("--home"), home.path(), QStringLiteral("address"), QStringLiteral("--stages")};
+        args << extra;
+        const auto res = test::runCli(args, input);
+        EXPECT_EQ(res.exitCode, 0) << res.err.toStdString();
+        return QJsonDocument::fromJson(res.out).object();
+    };
+    const QJsonObject both = run({});
+    EXPECT_EQ(both.value(u"mobile").toString(), QStringLiteral("13800138000"));
+    EXPECT_EQ(both.value(u"stages").toObject().value(u"mobile").toString(), QStringLiteral("divisions"));
+    EXPECT_EQ(both.value(u"city").toString(), u8("深圳市"));
+
+    const QJsonObject first = run({QStringLiteral("--first-stage-only")});
+    EXPECT_NE(first.value(u"stages").toObject().value(u"mobile").toString(), QStringLiteral("divisions"));
+    EXPECT_NE(first.value(u"stages").toObject().value(u"city").toString(), QStringLiteral("divisions"));
+
+    // The stored option turns the second stage off for the program and the command alike.
+    ASSERT_TRUE(home.ctx().setConfigByname(QString::fromUtf16(quillet::kDivisionStageOption), QStringLiteral("no")));
+    const QJsonObject off = run({});
+    EXPECT_EQ(off, first);
 }
