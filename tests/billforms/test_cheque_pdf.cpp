@@ -28,14 +28,6 @@ namespace {
 
 using Word = PdfWord;
 
-std::vector<Word> pdfWords(const QString &pdf)
-{
-    const PdfText text = readPdfWords(pdf);
-    if (!text.error.isEmpty())
-        ADD_FAILURE() << text.error.toStdString();
-    return text.words;
-}
-
 } // namespace
 
 TEST(ChequePdf, ShippedTemplatePrintsEveryValueOnItsBox)

@@ -54,14 +54,6 @@ ProcessResult runCliWith(const QStringList &args, const QProcessEnvironment &env
 
 using Word = PdfWord;
 
-std::vector<Word> pdfWords(const QString &pdf)
-{
-    const PdfText text = readPdfWords(pdf);
-    if (!text.error.isEmpty())
-        ADD_FAILURE() << text.error.toStdString();
-    return text.words;
-}
-
 int pdfPages(const QString &pdf)
 {
     QProcess p;

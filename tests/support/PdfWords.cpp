@@ -1,5 +1,7 @@
 #include "PdfWords.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -90,6 +92,14 @@ QImage renderPdfPage(const QString &pdf, int page, int dpi, QString *error)
     if (image.isNull() && error)
         *error = QStringLiteral("pdftoppm wrote no page ") + QString::number(page) + QStringLiteral(" of ") + pdf;
     return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+std::vector<PdfWord> pdfWords(const QString &pdf)
+{
+    PdfText text = readPdfWords(pdf);
+    if (!text.error.isEmpty())
+        ADD_FAILURE() << text.error.toStdString();
+    return std::move(text.words);
 }
 
 } // namespace quillet::test

@@ -24,6 +24,8 @@ struct PdfText {
 };
 
 PdfText readPdfWords(const QString &pdf);
+// The words alone; a PDF that cannot be read fails the test that asked.
+std::vector<PdfWord> pdfWords(const QString &pdf);
 
 // One page (counted from 1) at `dpi`, 8-bit grey; a null picture with `error` set on failure.
 QImage renderPdfPage(const QString &pdf, int page, int dpi, QString *error);
