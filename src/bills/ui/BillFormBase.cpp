@@ -478,23 +478,7 @@ void BillFormBase::showDocumentValue(const QString &code)
         return;
     const bool was = m_syncing;
     m_syncing = true;
-    const QString value = m_doc->value(code);
-    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        if (edit->text() != value)
-            edit->setText(value);
-    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->currentText() != value)
-            combo->setEditText(value);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-        if (memo->toPlainText() != value)
-            memo->setPlainText(value);
-    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
-        box->setChecked(!value.isEmpty());
-    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
-        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid() && date->date() != d)
-            date->setDate(d);
-    }
+    setControlText(w, m_doc->value(code));
     m_syncing = was;
 }
 
@@ -524,6 +508,26 @@ QString BillFormBase::getControlValue(QWidget *container, const QString &code)
     m_ctx.alert(QString::fromLatin1(w->metaObject()->className()) + QStringLiteral("type not suported(getControlValue)")
                 + kMakerContact);
     return {};
+}
+
+void setControlText(QWidget *w, const QString &value)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->currentText() != value)
+            combo->setEditText(value);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        if (memo->toPlainText() != value)
+            memo->setPlainText(value);
+    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        box->setChecked(!value.isEmpty());
+    } else if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && date->date() != d)
+            date->setDate(d);
+    }
 }
 
 std::optional<QString> controlText(const QWidget *w)

@@ -36,6 +36,9 @@ class PrintSurface;
 // The text an entry control holds for printing (a tick box gives "√" or nothing); nothing
 // for a kind of control that is not printed, such as a date picker.
 std::optional<QString> controlText(const QWidget *control);
+// Puts a value into an entry control the way controlText reads it back ("yyyy-MM-dd" for a
+// date box; any text ticks a tick box). Nothing changes when the control shows it already.
+void setControlText(QWidget *control, const QString &value);
 
 class BillFormBase : public QWidget {
     Q_OBJECT

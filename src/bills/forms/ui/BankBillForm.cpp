@@ -467,25 +467,12 @@ void BankBillForm::showValue(const QString &code)
     if (!w)
         return;
     FlagGuard syncing(m_syncing, true);
-    const QString value = document().value(code);
-    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        if (edit->text() != value)
-            edit->setText(value);
-    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->currentText() != value)
-            combo->setEditText(value);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
-        if (memo->toPlainText() != value)
-            memo->setPlainText(value);
-    } else if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
-        const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid() && date->date() != d)
-            date->setDate(d);
+    setControlText(w, document().value(code));
+    // The remittance's issue date carries its time of day beside it.
+    if (auto *date = qobject_cast<QDateTimeEdit *>(w); date && !qobject_cast<QDateEdit *>(w)) {
         const QTime t = QTime::fromString(document().value(kIssueTimeCode), QStringLiteral("hh:mm"));
-        if (!qobject_cast<QDateEdit *>(w) && t.isValid() && date->time() != t)
+        if (t.isValid() && date->time() != t)
             date->setTime(t);
-    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
-        box->setChecked(!value.isEmpty());
     }
 }
 
