@@ -76,7 +76,7 @@ struct Span {
 enum class LabelKind { Name, Phone, Address, Postcode, Company, Region, Other };
 
 struct LabelWord {
-    const char16_t *word;
+    QStringView word; // sized at compile time: no length scan per use
     LabelKind kind;
     bool needsColon;
 };
@@ -112,7 +112,7 @@ const LabelWord kLabels[] = {
 };
 
 // Words that are never a name (including what cleaning leaves of "收货地址", "联系电话").
-const char16_t *const kNotNames[] = {
+const QStringView kNotNames[] = {
     u"收货", u"收件", u"详细", u"联系", u"所在", u"通讯", u"固定", u"移动", u"手机", u"电话", u"地址", u"姓名",
     u"谢谢", u"你好", u"您好", u"麻烦", u"快递", u"发货", u"尽快", u"包邮", u"收到", u"老板", u"顺丰", u"韵达",
     u"圆通", u"中通", u"申通", u"邮政", u"京东", u"淘宝", u"天猫", u"订单", u"备注", u"买家", u"卖家", u"留言",
@@ -123,11 +123,11 @@ const char16_t *const kNotNames[] = {
 
 bool isNotName(QStringView tok)
 {
-    for (const char16_t *w : kNotNames)
-        if (tok.contains(QStringView(w)))
+    for (QStringView w : kNotNames)
+        if (tok.contains(w))
             return true;
-    for (const char16_t *w : {u"先生", u"女士", u"小姐", u"收"})
-        if (tok == QStringView(w))
+    for (QStringView w : {QStringView(u"先生"), QStringView(u"女士"), QStringView(u"小姐"), QStringView(u"收")})
+        if (tok == w)
             return true;
     return false;
 }
@@ -141,15 +141,15 @@ const QString kSingleSurnames = Q(
     "惠荆乐冀郁胥南班储原栗燕楚鄢劳谌奚皮粟冼蔺楼盘满闻位厉伊仝区郜海阚花权强帅屠豆朴盖练廉禹井祖漆巴丰支卿国"
     "狄平计索宣晋相初门云容敬来扈晁芮都普阙浦戈伏鹿薄邸雍辜羊阿乌母裘亓修邰赫杭况那宿鲜印逯隆茹诸战慕危玉银亢"
     "嵇公哈湛宾戎勾茅利於呼居揭干但尉冶斯元束檀衣信展阴昝智幸奉植衡富尧闭由萧");
-const char16_t *const kDoubleSurnames[] = {u"欧阳", u"司马", u"上官", u"诸葛", u"东方", u"皇甫", u"尉迟", u"公孙",
+const QStringView kDoubleSurnames[] = {u"欧阳", u"司马", u"上官", u"诸葛", u"东方", u"皇甫", u"尉迟", u"公孙",
                                            u"慕容", u"令狐", u"宇文", u"长孙", u"夏侯", u"端木", u"西门", u"南宫",
                                            u"独孤", u"轩辕", u"百里", u"呼延", u"司徒", u"申屠", u"太史"};
 
 int surnameLength(QStringView s)
 {
     if (s.size() >= 3)
-        for (const char16_t *d : kDoubleSurnames)
-            if (s.startsWith(QStringView(d)))
+        for (QStringView d : kDoubleSurnames)
+            if (s.startsWith(d))
                 return 2;
     return !s.isEmpty() && kSingleSurnames.contains(s[0]) ? 1 : 0;
 }
@@ -167,15 +167,15 @@ bool hasAddressWord(QStringView s)
     return false;
 }
 
-const char16_t *const kCompanyEnds[] = {u"公司", u"事务所", u"经销部", u"分行", u"支行", u"大学", u"中学", u"小学",
+const QStringView kCompanyEnds[] = {u"公司", u"事务所", u"经销部", u"分行", u"支行", u"大学", u"中学", u"小学",
                                         u"学院", u"医院", u"研究所", u"研究院", u"工作室", u"集团", u"银行",
                                         u"办事处", u"营业部", u"委员会", u"幼儿园", u"商行", u"门市部", u"厂"};
 bool looksLikeCompany(QStringView s)
 {
     if (s.size() < 4)
         return false;
-    for (const char16_t *e : kCompanyEnds)
-        if (s.endsWith(QStringView(e)))
+    for (QStringView e : kCompanyEnds)
+        if (s.endsWith(e))
             return true;
     return false;
 }
@@ -272,7 +272,7 @@ void findLabels(Reading &R)
         if (!R.isFree(i))
             continue;
         for (const LabelWord &l : kLabels) {
-            const QStringView w(l.word);
+            const QStringView w = l.word;
             if (R.at(i) != w[0] || !startsWithAt(R.t, i, w))
                 continue;
             int e = i + int(w.size());
