@@ -8,6 +8,7 @@
 #include "bills/forms/ui/TfmCheckJWH.h"
 #include "bills/forms/ui/TfmCheckJZD.h"
 #include "bills/forms/ui/TfmCheckZP.h"
+#include "bills/history/ui/TfmSearchHistory.h"
 #include "bills/ui/PrinterSetupDialog.h"
 #include "core/AppContext.h"
 #include "core/ui/MessageAnswerer.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
     });
     installAddressBookCommands(main);
     installPartyRecordDialog();
+    installBillHistoryCommands(main);
     main.setBillForm(QStringLiteral("m_new_zp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_jzd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJZD::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_dhd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckDHD::create(m.ctx()); });

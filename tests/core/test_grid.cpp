@@ -1,5 +1,6 @@
 #include "core/sheets/SheetReader.h"
 #include "core/ui/DbGrid.h"
+#include "core/ui/TfrmGridConfig.h"
 #include "core/ui/WindowState.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QSqlQueryModel>
 
 #include <gtest/gtest.h>
@@ -208,4 +210,35 @@ TEST(Grid, EveryListingIsAnnouncedAFailedOneToo)
     EXPECT_FALSE(f.grid.openQuery("select * from NoSuchTable"));
     EXPECT_EQ(listed.count(), 2);
     EXPECT_EQ(f.grid.rowCount(), 0);
+}
+
+TEST(Grid, TheColumnChooserHidesAndShowsColumnsAndKeepsTheChoice)
+{
+    GridFixture f;
+    f.grid.setObjectName("DBGrid1");
+    f.grid.setWidthSection("TfmSearch_ZP");
+    f.grid.setColumnHidden(3, true);
+    TfrmGridConfig dlg(f.home.ctx(), &f.grid, "TfmSearch_ZP");
+    ASSERT_EQ(dlg.shownList()->count(), 3);
+    ASSERT_EQ(dlg.hiddenList()->count(), 1);
+    EXPECT_EQ(dlg.hiddenList()->item(0)->text(), "出票人账号");
+
+    dlg.shownList()->item(1)->setSelected(true); // 票据编号
+    dlg.btHideClick();
+    dlg.hiddenList()->item(0)->setSelected(true); // 出票人账号
+    dlg.btShowClick();
+    EXPECT_TRUE(f.grid.isColumnHidden(3)); // nothing changes before "应用修改"
+    ASSERT_TRUE(dlg.btApplyClick());
+    EXPECT_EQ(f.home.answers().lastMessage(), "栏目显示设置成功~");
+    EXPECT_TRUE(f.grid.isColumnHidden(1));
+    EXPECT_FALSE(f.grid.isColumnHidden(3));
+    EXPECT_GT(f.grid.columnWidth(3), 0);
+
+    // The choice is stored: the list opened again in a new grid shows the same columns.
+    DbGrid again(f.home.ctx());
+    again.setObjectName("DBGrid1");
+    again.setWidthSection("TfmSearch_ZP");
+    ASSERT_TRUE(again.openQuery("select 流水号, 票据编号, 金额, 出票人账号 from DataZPTable order by 流水号"));
+    EXPECT_TRUE(again.isColumnHidden(1));
+    EXPECT_FALSE(again.isColumnHidden(3));
 }

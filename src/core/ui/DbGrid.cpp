@@ -1,5 +1,7 @@
 #include "DbGrid.h"
 
+#include "TfrmGridConfig.h"
+
 #include "WindowState.h"
 #include "core/AppContext.h"
 #include "core/IniFile.h"
@@ -79,7 +81,7 @@ bool DbGrid::openQuery(const QString &sql, const QVariantList &values, QString *
     if (!m_ctx.db().run(q, sql, values, &err))
         return failed(err);
     m_model->setQuery(std::move(q));
-    while (m_model->canFetchMore())
+    while (m_fetchAll && m_model->canFetchMore())
         m_model->fetchMore();
     if (const QSqlError e = m_model->lastError(); e.isValid()) // a row that could not be read
         return failed(e.text().trimmed().isEmpty() ? QStringLiteral("database error") : e.text());
@@ -317,32 +319,10 @@ QString ExportGrid2Excel(DbGrid *grid, const QString &caption, bool open)
 
 void GridColsConfigration(DbGrid *grid, const QString &name)
 {
-    AppContext &ctx = grid->ctx();
-    QDialog dlg(grid);
-    dlg.setObjectName(QStringLiteral("TfrmGridColumns"));
-    dlg.setWindowTitle(QStringLiteral("【显示/隐藏】数据列"));
-    auto *list = new QListWidget(&dlg);
-    list->setObjectName(QStringLiteral("lbColumns"));
-    for (int c = 0; c < grid->sqlModel()->columnCount(); ++c) {
-        auto *item = new QListWidgetItem(grid->sqlModel()->headerData(c, Qt::Horizontal).toString(), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(grid->isColumnHidden(c) ? Qt::Unchecked : Qt::Checked);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dlg);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!grid)
         return;
-    for (int c = 0; c < list->count(); ++c) {
-        const bool shown = list->item(c)->checkState() == Qt::Checked;
-        grid->setColumnHidden(c, !shown);
-        if (shown && grid->columnWidth(c) < 1)
-            grid->setColumnWidth(c, 80);
-    }
-    GridColsWidthSave(ctx, grid, name);
+    TfrmGridConfig dlg(grid->ctx(), grid, name, grid);
+    dlg.exec();
 }
 
 void ComboBoxDeleteByText(QComboBox *box, const QString &text)

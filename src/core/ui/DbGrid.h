@@ -42,6 +42,8 @@ public:
     // and the error returned. Then each column gets the width the clerk dragged this session,
     // else the one saved in Config.ini, else one fitted to its header and content.
     bool openQuery(const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
+    // Off: openQuery reads only the first rows and the rest as the grid scrolls (long lists).
+    void setFetchAll(bool on) { m_fetchAll = on; }
     // Runs the last query again; false with the error as openQuery.
     bool refresh(QString *error = nullptr);
     QSqlQueryModel *sqlModel() const { return m_model; }
@@ -83,6 +85,7 @@ private:
     int m_stretchBase = -1;   // the stretch column's fitted width; -1 when it is not stretched
     bool m_settingWidths = false;
     bool m_widthsChanged = false;
+    bool m_fetchAll = true;
 };
 
 // Values of `column` in the selected rows, in selection order; the count read. Blank values
@@ -97,7 +100,7 @@ int GridDeleteCurrentList(DbGrid *grid);
 // to an .xlsx file under Temp/Export/ and, when `open`, opens it in the user's spreadsheet
 // program. The file path, or empty on failure (after a message).
 QString ExportGrid2Excel(DbGrid *grid, const QString &caption, bool open = true);
-// The column chooser: tick the columns to show; widths are saved afterwards.
+// The column chooser (TfrmGridConfig) for the grid, modal; the layout is saved under `name`.
 void GridColsConfigration(DbGrid *grid, const QString &name);
 // Removes every entry equal to the text.
 void ComboBoxDeleteByText(QComboBox *box, const QString &text);

@@ -622,6 +622,12 @@ void Tfm_Main::openBillForm(const QString &command, bool guarded)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPointer<QWidget> &form = m_forms[command];
+    // A form closed a moment ago is still there until its deferred deletion: it is gone.
+    if (form) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+        if (!sub || !m_mdi->subWindowList().contains(sub))
+            form = nullptr;
+    }
     if (!form) {
         form = factory(*this);
         if (form)
