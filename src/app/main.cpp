@@ -17,6 +17,7 @@
 #include "core/ui/Translations.h"
 #include "express/persons/DAOPerson.h"
 #include "express/persons/ui/AddressBook.h"
+#include "express/waybill/ui/WaybillCommands.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     installAddressBookCommands(main);
     installPartyRecordDialog();
     installBillHistoryCommands(main);
+    installWaybillCommands(main);
     main.setBillForm(QStringLiteral("m_new_zp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_jzd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJZD::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_dhd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckDHD::create(m.ctx()); });
