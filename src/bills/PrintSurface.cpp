@@ -1,14 +1,17 @@
 #include "PrintSurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FontMap.h"
+#include "PrintText.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -83,8 +86,18 @@ bool RecordingSurface::drawText(std::int64_t x, std::int64_t y, const QString &t
     return true;
 }
 
+bool RecordingSurface::drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                                const QColor &colour)
+{
+    if (!m_active)
+        return false;
+    m_lines.push_back({x1, y1, x2, y2, width, colour, m_jobs.back().pages - 1});
+    return true;
+}
+
 void RecordingSurface::clear()
 {
+    m_lines.clear();
     m_texts.clear();
     m_jobs.clear();
     m_active = false;
@@ -283,9 +296,174 @@ bool PrinterSurface::drawText(std::int64_t x, std::int64_t y, const QString &tex
     return true;
 }
 
+bool PrinterSurface::drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                              const QColor &colour)
+{
+    if (!d->painter.isActive())
+        return false;
+    d->painter.save();
+    QPen pen(colour);
+    pen.setWidth(std::max(1, width));
+    pen.setCapStyle(Qt::FlatCap);
+    d->painter.setPen(pen);
+    const QPointF o(d->offset);
+    d->painter.drawLine(QPointF(double(x1), double(y1)) + o, QPointF(double(x2), double(y2)) + o);
+    d->painter.restore();
+    return true;
+}
+
 QPrinter *PrinterSurface::printer()
 {
     return &d->printer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture (screen)
+
+// The page is laid out in the device units of a high-resolution printer (positions, fonts,
+// the average character width) and scaled down onto the picture: laid out at the screen's own
+// resolution, rounded glyph advances and character widths would put texts a pixel or two off
+// from where the printer puts them.
+namespace {
+constexpr int kImageDeviceDpi = 1200;
+}
+
+struct ImageSurface::Private {
+    QImage image;
+    QPainter painter;
+    QFont font;
+    QColor colour = Qt::black;
+    int paperW = 0, paperH = 0;
+    int screenDpi = 96;
+};
+
+ImageSurface::ImageSurface(int dpi) : d(std::make_unique<Private>()), m_dpi(kImageDeviceDpi)
+{
+    // m_dpi is the resolution positions are given in; the picture itself has the screen's.
+    d->screenDpi = dpi > 0 ? dpi : 96;
+}
+
+ImageSurface::~ImageSurface()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+bool ImageSurface::setLandscape(bool)
+{
+    return !d->painter.isActive();
+}
+
+bool ImageSurface::setPaperSize(int widthTenths, int heightTenths)
+{
+    if (d->painter.isActive())
+        return false;
+    d->paperW = widthTenths;
+    d->paperH = heightTenths;
+    return true;
+}
+
+bool ImageSurface::begin(int, const QString &)
+{
+    if (d->painter.isActive())
+        return false;
+    const int w = int(deviceValue(d->paperW > 0 ? d->paperW : 2300, d->screenDpi));
+    const int h = int(deviceValue(d->paperH > 0 ? d->paperH : 1270, d->screenDpi));
+    d->image = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    // Fonts take their pixel size from the device's resolution: the printer's, while drawing.
+    const int dpm = int(std::lround(m_dpi / 0.0254));
+    d->image.setDotsPerMeterX(dpm);
+    d->image.setDotsPerMeterY(dpm);
+    d->image.fill(Qt::white);
+    if (!d->painter.begin(&d->image))
+        return false;
+    d->painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing);
+    const double k = double(d->screenDpi) / m_dpi;
+    d->painter.scale(k, k);
+    d->painter.setFont(d->font);
+    d->painter.setPen(d->colour);
+    return true;
+}
+
+bool ImageSurface::newPage()
+{
+    if (!d->painter.isActive())
+        return false;
+    d->image.fill(Qt::white);
+    return true;
+}
+
+bool ImageSurface::end()
+{
+    if (!d->painter.isActive() || !d->painter.end())
+        return false;
+    const int dpm = int(std::lround(d->screenDpi / 0.0254));
+    d->image.setDotsPerMeterX(dpm);
+    d->image.setDotsPerMeterY(dpm);
+    return true;
+}
+
+void ImageSurface::abort()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+bool ImageSurface::isActive() const
+{
+    return d->painter.isActive();
+}
+
+void ImageSurface::setFont(const PrintFont &font)
+{
+    QFont f(mapFontFamily(font.name.isEmpty() ? QStringLiteral("宋体") : font.name));
+    if (font.size > 0)
+        f.setPointSize(font.size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    d->font = f;
+    d->colour = font.colour;
+    if (d->painter.isActive()) {
+        d->painter.setFont(f);
+        d->painter.setPen(font.colour);
+    }
+}
+
+int ImageSurface::averageCharWidth() const
+{
+    // As the printer surface: half the em of the font's point size.
+    const double points = d->font.pointSizeF() > 0 ? d->font.pointSizeF() : 9.0;
+    return int(std::lround(points * m_dpi / 72.0 / 2.0));
+}
+
+bool ImageSurface::drawText(std::int64_t x, std::int64_t y, const QString &text)
+{
+    if (!d->painter.isActive())
+        return false;
+    const double ascent = QFontMetricsF(d->font, &d->image).ascent();
+    d->painter.drawText(QPointF(double(x), double(y) + ascent), text);
+    return true;
+}
+
+bool ImageSurface::drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                            const QColor &colour)
+{
+    if (!d->painter.isActive())
+        return false;
+    d->painter.save();
+    QPen pen(colour);
+    pen.setWidth(std::max(1, width));
+    pen.setCapStyle(Qt::FlatCap);
+    d->painter.setPen(pen);
+    d->painter.drawLine(QPointF(double(x1), double(y1)), QPointF(double(x2), double(y2)));
+    d->painter.restore();
+    return true;
+}
+
+const QImage &ImageSurface::image() const
+{
+    return d->image;
 }
 
 QStringList installedPrinterNames()

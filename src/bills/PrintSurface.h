@@ -7,6 +7,7 @@
 // minus the physical top offset). A text is placed with its top at y.
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,14 @@ public:
     virtual int averageCharWidth() const = 0;
     // Draws the text with its top-left corner at (x, y). False when nothing could be drawn.
     virtual bool drawText(std::int64_t x, std::int64_t y, const QString &text) = 0;
+    // Draws a straight line between two device points, `width` device pixels thick. False on
+    // a surface that draws no lines.
+    virtual bool drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                          const QColor &colour)
+    {
+        Q_UNUSED(x1); Q_UNUSED(y1); Q_UNUSED(x2); Q_UNUSED(y2); Q_UNUSED(width); Q_UNUSED(colour);
+        return false;
+    }
 
     // The platform printer behind the surface, for the set-up dialog; null when there is none.
     virtual QPrinter *printer() { return nullptr; }
@@ -101,6 +110,15 @@ public:
     void setFont(const PrintFont &font) override { m_font = font; }
     int averageCharWidth() const override { return m_avgWidth ? m_avgWidth(m_font) : 0; }
     bool drawText(std::int64_t x, std::int64_t y, const QString &text) override;
+    struct Line {
+        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        int width = 0;
+        QColor colour;
+        int page = 0;
+    };
+    bool drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                  const QColor &colour) override;
+    const std::vector<Line> &lines() const { return m_lines; }
 
     // Test controls.
     void setHasPrinter(bool on) { m_hasPrinter = on; }
@@ -125,6 +143,7 @@ private:
     std::function<int(const PrintFont &)> m_avgWidth;
     std::vector<Text> m_texts;
     std::vector<Job> m_jobs;
+    std::vector<Line> m_lines;
 };
 
 // Draws through Qt's printer object onto a real printer or into a PDF file: full page, zero
@@ -154,12 +173,49 @@ public:
     void setFont(const PrintFont &font) override;
     int averageCharWidth() const override;
     bool drawText(std::int64_t x, std::int64_t y, const QString &text) override;
+    bool drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                  const QColor &colour) override;
     QPrinter *printer() override;
 
 private:
     struct Private;
     explicit PrinterSurface(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
+};
+
+// Draws onto a picture at a chosen resolution, for the screen (the print preview): the page is
+// white, paper-sized, without an unprintable margin; fonts and the average character width are
+// those of the printer surface, so the picture shows what the printer would put on paper.
+// Positions are given in the device units of a 1200 dpi printer (dpiX, dpiY) and scaled down
+// onto the picture, which has the resolution passed in.
+class ImageSurface : public PrintSurface {
+public:
+    explicit ImageSurface(int dpi);
+    ~ImageSurface() override;
+
+    int dpiX() const override { return m_dpi; }
+    int dpiY() const override { return m_dpi; }
+    int physicalOffsetY() const override { return 0; }
+    bool setLandscape(bool landscape) override;
+    bool setPaperSize(int widthTenths, int heightTenths) override;
+    bool begin(int copies, const QString &title) override;
+    bool newPage() override;
+    bool end() override;
+    void abort() override;
+    bool isActive() const override;
+    void setFont(const PrintFont &font) override;
+    int averageCharWidth() const override;
+    bool drawText(std::int64_t x, std::int64_t y, const QString &text) override;
+    bool drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int width,
+                  const QColor &colour) override;
+
+    // The page drawn so far (the last page of a job).
+    const QImage &image() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    int m_dpi;
 };
 
 // Names of the installed printers.
