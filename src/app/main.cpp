@@ -15,6 +15,10 @@
 #include "core/ui/Tfm_Boot.h"
 #include "core/ui/Tfm_Main.h"
 #include "core/ui/Translations.h"
+#include "core/migrate/ui/TfrmUp2NewVersion.h"
+#include "design/geometry/ui/DesignCommands.h"
+#include "design/geometry/ui/TfrmImageShow.h"
+#include "design/templates/ui/TemplateCommands.h"
 #include "express/persons/DAOPerson.h"
 #include "express/persons/ui/AddressBook.h"
 #include "express/waybill/ui/WaybillCommands.h"
@@ -77,6 +81,15 @@ int main(int argc, char *argv[])
     installPartyRecordDialog();
     installBillHistoryCommands(main);
     installWaybillCommands(main);
+    installDesignCommands(main);
+    // Template management opens the offset and picture windows of the design tools directly.
+    templateWindowHooks().openOffsetWindow = [&ctx](QWidget *parent, int id) { openPrintOffset(ctx, id, parent); };
+    templateWindowHooks().showPicture = [&ctx](QWidget *parent, const QString &file, bool modal) {
+        if (TfrmImageShow *w = showPictureFile(ctx, file, {}, parent); w && modal)
+            w->exec();
+    };
+    installTemplateCommands(main);
+    installMigrationCommands(main);
     main.setBillForm(QStringLiteral("m_new_zp"), [](Tfm_Main &m) -> QWidget * { return TfmCheckZP::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_jzd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckJZD::create(m.ctx()); });
     main.setBillForm(QStringLiteral("m_new_dhd"), [](Tfm_Main &m) -> QWidget * { return TfmCheckDHD::create(m.ctx()); });
