@@ -328,7 +328,7 @@ void TfmCheckKDD::buildCommands()
     addCommand(QStringLiteral("btOpenCheck"), QStringLiteral("打开(&O)"), QStringLiteral("打开历史保存的快递单"),
                [this] { runMainCommand(QStringLiteral("mKDDSearch")); });
     addCommand(QStringLiteral("btMultiPrintS"), QStringLiteral("批量打印"), QStringLiteral("打印固定发件人+ 收件人列表"),
-               [this] { context().alert(Tfm_Main::notAvailableMessage()); });
+               [this] { runHandler(batchHandler()); });
     addCommand(QStringLiteral("btNewCheck"), QStringLiteral("新建(&N)"), QStringLiteral("重填一张新单"),
                [this] { btNewCheckClick(); });
     addCommand(QStringLiteral("btSaveAs"), QStringLiteral("复制(&C)"), QStringLiteral("将保存过的单据复制为一张新单~"),
@@ -1179,6 +1179,26 @@ bool TfmCheckKDD::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return false;
+}
+
+std::function<void(TfmCheckKDD &)> &TfmCheckKDD::pasteHandler()
+{
+    static std::function<void(TfmCheckKDD &)> handler;
+    return handler;
+}
+
+std::function<void(TfmCheckKDD &)> &TfmCheckKDD::batchHandler()
+{
+    static std::function<void(TfmCheckKDD &)> handler;
+    return handler;
+}
+
+void TfmCheckKDD::runHandler(const std::function<void(TfmCheckKDD &)> &handler)
+{
+    if (handler)
+        handler(*this);
+    else
+        context().alert(Tfm_Main::notAvailableMessage());
 }
 
 } // namespace quillet

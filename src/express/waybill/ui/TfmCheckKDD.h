@@ -33,6 +33,11 @@ public:
     // A new waybill form laid out for the default template; null (nothing left open) when the
     // waybill has no usable template.
     static TfmCheckKDD *create(AppContext &ctx, QWidget *parent = nullptr);
+
+    // What "地址串识别(&W)" and "批量打印" open (installed by the recognition and batch windows);
+    // unset: not available yet.
+    static std::function<void(TfmCheckKDD &)> &pasteHandler();
+    static std::function<void(TfmCheckKDD &)> &batchHandler();
     // Sender from the default issuer, today's date, the default template laid out. False when
     // there is no usable template: the form must not open.
     bool open();
@@ -98,6 +103,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void runHandler(const std::function<void(TfmCheckKDD &)> &handler);
     void buildControls();
     void buildPopups();
     void buildOptionBar();
