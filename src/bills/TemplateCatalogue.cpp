@@ -1,5 +1,7 @@
 #include "TemplateCatalogue.h"
 
+#include "core/migrate/Migrator.h"
+
 #include "core/AppContext.h"
 #include "core/Database.h"
 #include "core/IniFile.h"
@@ -172,14 +174,11 @@ QString TemplateCatalogue::loadCheckTypeFirstNameByID(int id)
         QStringLiteral("select TypeFirstName,TypeName from CKTypeTable where CheckTypeID=?"), {id}, &err);
     if (!err.isEmpty()) {
         if (err.contains(QStringLiteral("TypeFirstName"), Qt::CaseInsensitive)) {
-            // A database from an older version: add the kind column and fill it from the full name.
-            Database &db = m_ctx.db();
-            if (db.addColumnIfMissing(QStringLiteral("CKTypeTable"), QStringLiteral("TypeFirstName"),
-                                      QStringLiteral("VARCHAR(50) COLLATE NOCASE")))
-                db.exec(QStringLiteral(
-                    "update CKTypeTable set TypeFirstName=case when instr(TypeName,'（')>0 then "
-                    "substr(TypeName,1,instr(TypeName,'（')-1) when instr(TypeName,'(')>0 then "
-                    "substr(TypeName,1,instr(TypeName,'(')-1) else TypeName end"));
+            // A database from an older version: the upgrade's routine adds the kind column and
+            // fills it from the names that carry a bracket.
+            QString repairError;
+            if (!repairTemplateKinds(m_ctx.db(), &repairError))
+                m_ctx.DebugOutN(QStringLiteral("loadCheckTypeFirstNameByID"), repairError);
         }
         return {};
     }

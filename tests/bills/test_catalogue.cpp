@@ -210,3 +210,21 @@ TEST(TemplateCache, TemplateWithoutItemsStillGetsItsSections)
                                               "CheckConfig"}));
     EXPECT_EQ(cache->value(QStringLiteral("view"), QStringLiteral("ConfigItems")), QString());
 }
+
+TEST(TemplateCatalogue, AnOlderDatabaseWithoutKindsGetsTheColumnFilledWhenAKindIsRead)
+{
+    TempHome home;
+    clearTemplates(home.db());
+    ASSERT_TRUE(home.db().exec(QStringLiteral("alter table CKTypeTable drop column TypeFirstName")));
+    insertRow(home.db(), QStringLiteral("CKTypeTable"),
+              {{"CheckTypeID", 9}, {"TypeName", "支票（工行）"}, {"TypeDescribe", "X"}, {"Visiable", "启用"}});
+    insertRow(home.db(), QStringLiteral("CKTypeTable"),
+              {{"CheckTypeID", 10}, {"TypeName", "无括号"}, {"TypeDescribe", "X"}, {"Visiable", "启用"}});
+    TemplateCatalogue cat(home.ctx());
+    cat.loadCheckTypeFirstNameByID(9); // the read fails once and repairs the table
+    ASSERT_TRUE(home.db().columnExists(QStringLiteral("CKTypeTable"), QStringLiteral("TypeFirstName")));
+    EXPECT_EQ(home.db().scalar("select TypeFirstName from CKTypeTable where CheckTypeID=9")->toString(), kCheque);
+    // A name without a bracket is left alone in the table; the read still answers the whole name.
+    EXPECT_TRUE(home.db().scalar("select ifnull(TypeFirstName,'') from CKTypeTable where CheckTypeID=10")->toString().isEmpty());
+    EXPECT_EQ(cat.loadCheckTypeFirstNameByID(9), kCheque);
+}

@@ -10,6 +10,7 @@
 #include "bills/PrintSurface.h"
 #include "bills/TemplateCatalogue.h"
 #include "bills/ui/BillFormBase.h"
+#include "core/migrate/Migrator.h"
 #include "core/AppContext.h"
 #include "core/ui/Tfm_Main.h"
 
@@ -88,6 +89,10 @@ void openPrintOffset(AppContext &ctx, int templateId, QWidget *parent)
 
 bool openTemplateDesigner(AppContext &ctx, int templateId, QWidget *parent)
 {
+    // A database migrated from an older version may lack the alignment column and the kinds.
+    QString repairError;
+    if (!repairForDesign(ctx.db(), &repairError))
+        ctx.DebugOutN(QStringLiteral("openTemplateDesigner"), repairError);
     TfmTemplateDesigner w(ctx, parent);
     w.setCheckTypeID(templateId);
     if (!w.loadAll())
