@@ -326,7 +326,9 @@ void Tfm_Main::buildCommands()
 
     QMenu *print = menu(QStringLiteral("mPrint"), QStringLiteral("打印设置(&P)"));
     for (const auto &[name, caption] : {std::pair{"mTemplateProperty", QStringLiteral("打印整体偏移调整(&M)")},
-                                        std::pair{"mLockPrinter", QStringLiteral("锁定/匹配票据打印机")}}) {
+                                        std::pair{"mLockPrinter", QStringLiteral("锁定/匹配票据打印机")},
+                                        std::pair{"nPrintPreview", QStringLiteral("打印预览")},
+                                        std::pair{"nCalibrationSheet", QStringLiteral("打印校准纸（对准偏移）")}}) {
         const QString n = QString::fromLatin1(name);
         connect(addCommand(print, n, caption, true), &QAction::triggered, this, [this, n] { runCommand(n); });
     }
