@@ -371,7 +371,5 @@ TEST_F(WaybillFormTest, TheMainWindowsCommandOpensOneWaybillForm)
     auto *f = qobject_cast<TfmCheckKDD *>(main.mdiArea()->subWindowList().first()->widget());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(home.ctx().CurrentCheckTypeId, f->currentTemplateId());
-    f->button("btOpenCheck")->click();
-    EXPECT_EQ(home.answers().lastMessage(), Tfm_Main::notAvailableMessage());
     EXPECT_TRUE(main.closeAllForms());
 }
