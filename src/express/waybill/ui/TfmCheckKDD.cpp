@@ -322,7 +322,7 @@ void TfmCheckKDD::buildCommands()
             reloadLayout();
     });
     addCommand(QStringLiteral("btPaste"), QStringLiteral("地址串识别(&W)"), QStringLiteral("粘贴地址串，识别收发件人资料"),
-               [this] { context().alert(Tfm_Main::notAvailableMessage()); });
+               [this] { runHandler(pasteHandler()); });
     addCommand(QStringLiteral("btSaveSKRen"), QStringLiteral("存收件人"), QStringLiteral("把收件人存入地址簿"),
                [this] { btSaveSKRenClick(); });
     addCommand(QStringLiteral("btOpenCheck"), QStringLiteral("打开(&O)"), QStringLiteral("打开历史保存的快递单"),
