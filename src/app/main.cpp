@@ -18,6 +18,7 @@
 #include "core/migrate/ui/TfrmUp2NewVersion.h"
 #include "design/geometry/ui/DesignCommands.h"
 #include "design/geometry/ui/TfrmImageShow.h"
+#include "design/setup/ui/SetupCommands.h"
 #include "design/templates/ui/TemplateCommands.h"
 #include "express/persons/DAOPerson.h"
 #include "express/persons/ui/AddressBook.h"
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     installBillHistoryCommands(main);
     installWaybillCommands(main);
     installDesignCommands(main);
+    installSetupCommands(main);
     // Template management opens the offset and picture windows of the design tools directly.
     templateWindowHooks().openOffsetWindow = [&ctx](QWidget *parent, int id) { openPrintOffset(ctx, id, parent); };
     templateWindowHooks().showPicture = [&ctx](QWidget *parent, const QString &file, bool modal) {

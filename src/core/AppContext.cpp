@@ -111,7 +111,7 @@ bool AppContext::fillProgramFolder(QString *error)
     if (!QFileInfo::exists(m_paths.configIni())) {
         IniFile ini(m_paths.configIni());
         ini.setValue(QStringLiteral("Info"), QStringLiteral("nm"), QStringLiteral("Tarnvik"));
-        if (!ini.flush(error))
+        if (!fillPrinterPresets(ini, error) || !ini.flush(error))
             return false;
     }
     return true;

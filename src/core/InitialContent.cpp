@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Database.h"
+#include "IniFile.h"
 #include "content/ShippedContent.h"
 
 #include <QDir>
@@ -197,6 +198,27 @@ bool fillSampleContent(Database &db, QString *error)
     // the version row tells which version wrote it.
     return db.exec(QStringLiteral("insert into _Config (DMName,DMValue,CheckTypeId) values(?,?,0)"),
                    {Option::Version, versionString(2)}, error);
+}
+
+
+bool fillPrinterPresets(IniFile &ini, QString *error)
+{
+    const auto rows = readTable(QStringLiteral("printer-presets.tsv"), 6, error);
+    if (!rows)
+        return false;
+    QStringList models;
+    const QString section = QStringLiteral("printerweknow");
+    for (const QStringList &r : *rows) {
+        const QString prefix = QStringLiteral("default.") + r[0] + u'.';
+        models << r[0];
+        ini.setValue(section, prefix + QStringLiteral("x"), r[1]);
+        ini.setValue(section, prefix + QStringLiteral("y"), r[2]);
+        ini.setValue(section, prefix + QStringLiteral("d"), r[3]);
+        ini.setValue(section, prefix + QStringLiteral("board"), r[4]);
+        ini.setValue(section, prefix + QStringLiteral("img"), r[5]);
+    }
+    ini.setValue(QStringLiteral("PrinterWeKnow"), QStringLiteral("printers"), models.join(u','));
+    return true;
 }
 
 } // namespace quillet

@@ -365,6 +365,10 @@ void TfmTemplateDesigner::buildUi()
     btSaveXYWH = new QPushButton(QStringLiteral("【保存项目设置】"), PanelProperty);
     btSaveXYWH->setObjectName(QStringLiteral("btSaveXYWH"));
     form->addRow(btSaveXYWH);
+    BitBtn1 = new QPushButton(QStringLiteral("【填写项目设置】"), PanelProperty);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setEnabled(bool(openEntryLayout));
+    form->addRow(BitBtn1);
     cbFontName = new QComboBox(PanelProperty);
     cbFontName->setObjectName(QStringLiteral("cbFontName"));
     cbFontName->setEditable(true);
@@ -609,6 +613,11 @@ void TfmTemplateDesigner::buildUi()
     });
     connect(btSaveXY, &QPushButton::clicked, this, [this] { saveBillSize(); });
     connect(btSaveXYWH, &QPushButton::clicked, this, [this] { saveXYWH(); });
+    // The layout window lays out the open bill forms again itself when it changed anything.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (openEntryLayout && checkTypeId() > 0)
+            openEntryLayout(this, checkTypeId());
+    });
     connect(btUpdateTestData, &QPushButton::clicked, this, [this] { updateTestData(); });
     connect(page, &DesignPage::pressed, this, [this](const QString &code) { pressItem(code); });
     connect(page, &DesignPage::doubleClicked, this, [this](const QString &code) {

@@ -103,6 +103,9 @@ public:
     void updateTestData();
     // Called after every change that an open bill form may show.
     std::function<void(int id)> changed;
+    // Opens the entry-field layout window of a template ("【填写项目设置】", BitBtn1); set by the
+    // program when it installs that window. Unset, the button is disabled.
+    static inline std::function<void(QWidget *parent, int templateId)> openEntryLayout;
 
     DesignPage *page;
     QLabel *LbTitle;
@@ -119,6 +122,7 @@ public:
     QLineEdit *edtDefaultValue, *edtPWidth, *edtPHeight, *edtMMDivPixValueX, *edtMMDivPixValueY;
     QSlider *StepLenth;
     QLabel *lbStepWidth;
+    QPushButton *BitBtn1 = nullptr;
     QPushButton *btSaveXYWH, *btSaveXY, *btMaxVeiw, *btUpdateTestData, *btCaculateMMDivPix;
     QList<QLabel *> stateBar1;
 
