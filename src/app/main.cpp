@@ -21,6 +21,7 @@
 #include "design/setup/ui/SetupCommands.h"
 #include "design/templates/ui/TemplateCommands.h"
 #include "express/persons/DAOPerson.h"
+#include "express/importing/ui/ImportCommands.h"
 #include "express/persons/ui/AddressBook.h"
 #include "express/waybill/ui/WaybillCommands.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     installPartyRecordDialog();
     installBillHistoryCommands(main);
     installWaybillCommands(main);
+    installImportCommands(main);
     installDesignCommands(main);
     installSetupCommands(main);
     // Template management opens the offset and picture windows of the design tools directly.

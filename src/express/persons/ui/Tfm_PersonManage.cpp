@@ -290,7 +290,12 @@ Tfm_PersonManage::Tfm_PersonManage(AppContext &ctx, QWidget *parent) : QDialog(p
     connect(setDefault, &QPushButton::clicked, this, &Tfm_PersonManage::setDefaultIssuerClick);
     connect(toDefault, &QAction::triggered, this, &Tfm_PersonManage::setDefaultIssuerClick);
     connect(exportButton, &QPushButton::clicked, this, [this] { ExportGrid2Excel(m_grid, QStringLiteral("单位信息导出")); });
-    connect(importButton, &QPushButton::clicked, this, [this] { m_ctx.alert(Tfm_Main::notAvailableMessage()); });
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        if (importHandler())
+            importHandler()(*this);
+        else
+            m_ctx.alert(Tfm_Main::notAvailableMessage());
+    });
     connect(first, &QPushButton::clicked, this, [this] {
         if (m_grid->rowCount() > 0)
             m_grid->selectRow(0);
@@ -737,6 +742,12 @@ void Tfm_PersonManage::setDefaultIssuerClick()
         m_ctx.alert(QStringLiteral("默认出票人已经修改，请重新填开票据！"));
         main->closeAllForms();
     }
+}
+
+std::function<void(Tfm_PersonManage &)> &Tfm_PersonManage::importHandler()
+{
+    static std::function<void(Tfm_PersonManage &)> handler;
+    return handler;
 }
 
 void Tfm_PersonManage::refreshAll()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -54,6 +55,11 @@ public:
     void TreeView1Click(QTreeWidgetItem *item);
     void refreshTree();
     void sortBy(int column); // a click on a column title
+
+    // What "Excel导入" opens (installed by the import area); unset: not available.
+    static std::function<void(Tfm_PersonManage &)> &importHandler();
+    // Lists the parties again after an import (list, count, group tree).
+    void reloadAfterImport() { refreshAll(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
