@@ -21,12 +21,15 @@
 #include "design/setup/ui/SetupCommands.h"
 #include "design/templates/ui/TemplateCommands.h"
 #include "express/persons/DAOPerson.h"
+#include "express/batch/ui/TfrmMutiPrint.h"
+#include "express/batch/ui/TfrmMutiPrintCDHP.h"
 #include "express/importing/ui/ImportCommands.h"
 #include "express/persons/ui/AddressBook.h"
 #include "express/waybill/ui/WaybillCommands.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -84,6 +87,25 @@ int main(int argc, char *argv[])
     installBillHistoryCommands(main);
     installWaybillCommands(main);
     installImportCommands(main);
+    installBatchPrintCommands(&main);
+    BankBillForm::batchHandler() = [](BankBillForm &form) { openDraftBatchWindow(form); };
+    // The batch list's import and recognition buttons open those windows in their batch modes;
+    // both list the batch rows again afterwards while the list window still exists.
+    TfrmMutiPrint::importHandler() = [&ctx](TfrmMutiPrint &w) {
+        QPointer<TfrmMutiPrint> list(&w);
+        openBatchImport(ctx, &w, [list] {
+            if (list)
+                list->ALoadGridData();
+        });
+    };
+    TfrmMutiPrint::recognitionHandler() = [&ctx](TfrmMutiPrint &w) {
+        QPointer<TfrmMutiPrint> list(&w);
+        openBatchRecognition(ctx, &w,
+                             MatchAddrBatchHooks{[list] { return !list.isNull(); }, [list] {
+                                                     if (list)
+                                                         list->ALoadGridData();
+                                                 }});
+    };
     installDesignCommands(main);
     installSetupCommands(main);
     // Template management opens the offset and picture windows of the design tools directly.

@@ -332,8 +332,12 @@ void BankBillForm::buildCommands()
             if (toolBarCheck->widgetForAction(action) == openHistory)
                 action->setVisible(false);
     if (m_def.batchPrint)
-        addCommand(QStringLiteral("btMultiPrint"), QStringLiteral("批量打印"), {},
-                   [this] { context().alert(Tfm_Main::notAvailableMessage()); });
+        addCommand(QStringLiteral("btMultiPrint"), QStringLiteral("批量打印"), {}, [this] {
+            if (batchHandler())
+                batchHandler()(*this);
+            else
+                context().alert(Tfm_Main::notAvailableMessage());
+        });
     addCommand(QStringLiteral("btNewCheck"), QStringLiteral("新建(&N)"), QStringLiteral("重填一张新单"),
                [this] { btNewCheckClick(); });
     addCommand(QStringLiteral("btSaveAs"), QStringLiteral("复制(&C)"), QStringLiteral("将保存过的单据复制为一张新单~"),
@@ -1675,6 +1679,12 @@ bool BankBillForm::dueDateEntered()
     if (QWidget *box = control(m_def.dueDateCode); box && !box->isHidden())
         box->setFocus();
     return false;
+}
+
+std::function<void(BankBillForm &)> &BankBillForm::batchHandler()
+{
+    static std::function<void(BankBillForm &)> handler;
+    return handler;
 }
 
 } // namespace quillet

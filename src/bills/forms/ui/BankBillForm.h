@@ -31,6 +31,8 @@ class PrinterSurface;
 class BankBillForm : public BillFormBase {
     Q_OBJECT
 public:
+    // What "批量打印" opens (installed by the batch windows); unset: not available yet.
+    static std::function<void(BankBillForm &)> &batchHandler();
     BankBillForm(AppContext &ctx, const BankBillKind &kind, QWidget *parent = nullptr);
     ~BankBillForm() override;
 
