@@ -8,8 +8,11 @@
 #include "bills/PrintSurface.h"
 #include "bills/forms/BankBillKind.h"
 #include "core/AppContext.h"
+#include "core/Database.h"
 #include "core/SafeOutput.h"
 #include "core/sheets/SheetReader.h"
+#include "express/importing/ImportMatching.h"
+#include "express/importing/Importer.h"
 #include "express/batch/BatchDocuments.h"
 #include "express/batch/BatchPrint.h"
 #include "express/batch/DraftBatch.h"
@@ -60,17 +63,34 @@ QString parse(const QStringList &args, Options &o)
     return {};
 }
 
-// Waybill titles: the batch list's own column names (case ignored); the first matching column
-// of the sheet is taken.
-QHash<QString, int> matchReceiverColumns(const QStringList &titles)
+// Waybill titles: the batch list's own column names (case ignored; the first matching column
+// of the sheet is taken), then the import window's title rules of the batch scene for the
+// columns still without one ("收件人姓名" → 联系人, "*电话*" → 电话, …).
+QHash<QString, int> matchReceiverColumns(Database &db, const SheetData &sheet)
 {
     QHash<QString, int> matching;
+    const QStringList titles = sheet.rows.first();
     const QStringList columns = receiverColumns();
     for (int i = 0; i < titles.size(); ++i) {
         const QString title = titles[i].trimmed();
         for (const QString &c : columns)
             if (c != u"批打分组" && c.compare(title, Qt::CaseInsensitive) == 0 && !matching.contains(c))
                 matching.insert(c, i + 1);
+    }
+    if (!ensureMatchColumns(db))
+        return matching;
+    const QHash<QString, QString> itemColumns = importItemColumns(ImportScene::BatchList);
+    const QHash<QString, int> byRules = autoNewMatchProperty(db, readSheetTitles(sheet), ImportScene::BatchList);
+    for (auto it = byRules.constBegin(); it != byRules.constEnd(); ++it) {
+        const QString column = itemColumns.value(it.key());
+        if (column.isEmpty() || column == u"批打分组" || matching.contains(column))
+            continue;
+        // A sheet column already taken by its exact name is not read twice.
+        bool taken = false;
+        for (int c : std::as_const(matching))
+            taken = taken || c == it.value();
+        if (!taken)
+            matching.insert(column, it.value());
     }
     return matching;
 }
@@ -99,8 +119,11 @@ int batch(const QStringList &args, const QString &home)
     if (sheet->rowCount() < 2)
         return fail(QStringLiteral("no rows below the title row in ") + o.rows);
 
+    const auto ctx = openContext(home, &error);
+    if (!ctx)
+        return fail(QStringLiteral("cannot open the program folder: ") + error);
     const QStringList titles = sheet->rows.first();
-    const QHash<QString, int> matching = waybill ? matchReceiverColumns(titles) : matchDraftColumns(titles);
+    const QHash<QString, int> matching = waybill ? matchReceiverColumns(ctx->db(), *sheet) : matchDraftColumns(titles);
     if (matching.isEmpty())
         return fail(QStringLiteral("no title of ") + o.rows + QStringLiteral(" matches a column of the batch list"));
 
@@ -126,9 +149,6 @@ int batch(const QStringList &args, const QString &home)
     if (order.isEmpty())
         return fail(QStringLiteral("every row of ") + o.rows + QStringLiteral(" is empty in the matched columns"));
 
-    const auto ctx = openContext(home, &error);
-    if (!ctx)
-        return fail(QStringLiteral("cannot open the program folder: ") + error);
     const TemplateChoice tpl = chooseTemplate(*ctx, o.kind, o.templateName);
     if (tpl.id <= 0)
         return fail(tpl.error);

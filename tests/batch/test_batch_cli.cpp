@@ -125,3 +125,20 @@ TEST_F(CliBatch, ABadRowOrABadArgumentPrintsNothing)
     EXPECT_NE(batch({u8("--kind"), u8("快递单"), u8("--rows"), home.path() + u8("/missing.xlsx"), u8("--pdf"), out}).exitCode,
               0);
 }
+
+TEST_F(CliBatch, TitlesAreMatchedByTheImportsRulesToo)
+{
+    // Shop-export titles: none is a column name of the batch list.
+    const QString csv = writeCsv(home.path() + u8("/shop.csv"),
+                                 {u8("收件人姓名,联系电话,收件地址"), u8("王五,0571-87654321,文三路8号")});
+    const ProcessResult r = batch({u8("--kind"), u8("快递单"), u8("--rows"), csv, u8("--pdf"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const PdfText pdf = readPdfWords(out);
+    ASSERT_TRUE(pdf.error.isEmpty()) << pdf.error.toStdString();
+    QStringList words;
+    for (const PdfWord &w : pdf.words)
+        words << w.text;
+    const QString all = words.join(u' ');
+    for (const char *value : {"王五", "0571-87654321", "文三路8号"})
+        EXPECT_TRUE(all.contains(u8(value))) << value << " not printed: " << all.toStdString();
+}

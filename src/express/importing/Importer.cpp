@@ -322,4 +322,12 @@ ImportOutcome runImport(Database &db, const SheetData &sheet, const ImportOption
     return out;
 }
 
+QHash<QString, QString> importItemColumns(ImportScene scene)
+{
+    QHash<QString, QString> out;
+    for (const Target &t : targetsOf(scene))
+        out.insert(QString::fromUtf16(t.item), QString::fromUtf16(t.column));
+    return out;
+}
+
 } // namespace quillet

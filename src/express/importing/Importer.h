@@ -105,4 +105,7 @@ struct ImportOutcome {
 ImportOutcome runImport(Database &db, const SheetData &sheet, const ImportOptions &options, ImportLog &log,
                         const QString &fileName, const ImportCallbacks &callbacks = {});
 
+// The table column each import item is stored in, for the scene (item -> column).
+QHash<QString, QString> importItemColumns(ImportScene scene);
+
 } // namespace quillet
