@@ -15,6 +15,9 @@
 #include "express/batch/ui/TfrmImportMatchCDHP.h"
 #include "core/IniFile.h"
 #include "core/sheets/SheetReader.h"
+#include <QAction>
+#include <QDialog>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
@@ -325,4 +328,22 @@ TEST(DraftBatchWindow, OpensOnceFromTheDraftFormAndIsReleasedWhenClosed)
     closeBatchPrintWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(BatchWindow, KeepsItsSizeAndColumnsAndOffersThemOnTheRightClick)
+{
+    QTableView *grid = window->grid();
+    const QStringList menu{u8("【批量打印选中】条目"), u8("【隐藏/显示】表格列"), u8("删除选中条目")};
+    QStringList offered;
+    for (QAction *a : grid->actions())
+        offered << a->text();
+    EXPECT_EQ(offered, menu);
+
+    window->resize(777, 555);
+    grid->setColumnHidden(2, true);
+    window->done(QDialog::Accepted); // closing keeps the layout
+    TfrmMutiPrint again(home.ctx(), form.get());
+    EXPECT_EQ(again.size(), QSize(777, 555));
+    EXPECT_TRUE(again.grid()->isColumnHidden(2));
+    EXPECT_FALSE(again.grid()->isColumnHidden(3));
 }

@@ -1,8 +1,13 @@
 #include "BatchGridExport.h"
 
+#include "core/ui/TfrmGridConfig.h"
+#include "core/ui/WindowState.h"
+
 #include "core/AppContext.h"
 #include "core/sheets/SheetWriter.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -45,6 +50,29 @@ QString exportBatchGrid(AppContext &ctx, QTableView *grid, const QString &title,
     if (open)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return path;
+}
+
+void keepBatchWindowLayout(AppContext &ctx, QDialog *window, QTableView *grid, std::function<void()> printSelected,
+                           std::function<void()> deleteSelected)
+{
+    const QString section = window->objectName();
+    FormFaceLoad(ctx, window);
+    GridColsWidthLoad(ctx, grid, section);
+    QObject::connect(window, &QDialog::finished, window, [&ctx, window, grid, section] {
+        FormFaceSave(ctx, window);
+        GridColsWidthSave(ctx, grid, section);
+    });
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *print = new QAction(QStringLiteral("【批量打印选中】条目"), grid);
+    QObject::connect(print, &QAction::triggered, grid, std::move(printSelected));
+    auto *columns = new QAction(QStringLiteral("【隐藏/显示】表格列"), grid);
+    QObject::connect(columns, &QAction::triggered, grid, [&ctx, grid, section] {
+        TfrmGridConfig dlg(ctx, grid, section, grid);
+        dlg.exec();
+    });
+    auto *remove = new QAction(QStringLiteral("删除选中条目"), grid);
+    QObject::connect(remove, &QAction::triggered, grid, std::move(deleteSelected));
+    grid->addActions({print, columns, remove});
 }
 
 } // namespace quillet

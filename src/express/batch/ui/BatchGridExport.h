@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QTableView;
 
 namespace quillet {
@@ -12,5 +15,11 @@ class AppContext;
 
 // The file written, or empty (the failure has been shown).
 QString exportBatchGrid(AppContext &ctx, QTableView *grid, const QString &title, bool open = true);
+
+// The batch windows' place, size and column layout: restored now, kept when the window closes
+// (under the window's name), and the grid's right-click menu: print the selected rows, the
+// column chooser ("【隐藏/显示】表格列"), delete the selected rows.
+void keepBatchWindowLayout(AppContext &ctx, QDialog *window, QTableView *grid, std::function<void()> printSelected,
+                           std::function<void()> deleteSelected);
 
 } // namespace quillet

@@ -177,6 +177,7 @@ TfrmMutiPrint::TfrmMutiPrint(AppContext &ctx, TfmCheckKDD *form, QWidget *parent
             [this] { m_listCount->setText(QString::number(m_model->rowCount())); });
     resize(900, 560);
     ALoadGridData();
+    keepBatchWindowLayout(m_ctx, this, m_grid, [this] { printSelected(); }, [this] { deleteSelected(); });
 }
 
 TfrmMutiPrint::~TfrmMutiPrint() = default;

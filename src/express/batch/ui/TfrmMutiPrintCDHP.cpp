@@ -126,6 +126,7 @@ TfrmMutiPrintCDHP::TfrmMutiPrintCDHP(AppContext &ctx, BankBillForm *form, QWidge
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_count->setText(QString::number(m_model->rowCount())); });
     resize(960, 560);
     listRows();
+    keepBatchWindowLayout(m_ctx, this, m_grid, [this] { printSelected(); }, [this] { deleteSelected(); });
 }
 
 TfrmMutiPrintCDHP::~TfrmMutiPrintCDHP() = default;
