@@ -4,6 +4,7 @@
 #include "core/ui/WindowState.h"
 
 #include "core/AppContext.h"
+#include "core/Database.h"
 #include "core/sheets/SheetWriter.h"
 
 #include <QAction>
@@ -73,6 +74,20 @@ void keepBatchWindowLayout(AppContext &ctx, QDialog *window, QTableView *grid, s
     auto *remove = new QAction(QStringLiteral("删除选中条目"), grid);
     QObject::connect(remove, &QAction::triggered, grid, std::move(deleteSelected));
     grid->addActions({print, columns, remove});
+}
+
+bool deleteBatchRows(AppContext &ctx, const QString &table, const QString &keyColumn, const QList<int> &ids,
+                     const QString &question)
+{
+    if (ids.isEmpty() || !ctx.alert(question, QStringLiteral("确认"), true))
+        return false;
+    QVariantList keys;
+    for (int id : ids)
+        keys << id;
+    QString error;
+    if (!ctx.db().deleteByKeys(table, keyColumn, keys, nullptr, &error))
+        ctx.alert(QStringLiteral("删除失败！") + error, QStringLiteral("错误"));
+    return true;
 }
 
 } // namespace quillet

@@ -436,35 +436,17 @@ void TfrmMutiPrint::selectFirstN()
 void TfrmMutiPrint::deleteSelected()
 {
     const QList<int> ids = selectedIds();
-    if (ids.isEmpty())
-        return;
-    if (!m_ctx.alert(QStringLiteral("确认要删除选中的") + QString::number(ids.size()) + QStringLiteral("个收件条目吗？"),
-                     QStringLiteral("确认"), true))
-        return;
-    QVariantList keys;
-    for (int id : ids)
-        keys << id;
-    QString error;
-    if (!m_ctx.db().deleteByKeys(kReceiverTable, kReceiverIdColumn, keys, nullptr, &error))
-        m_ctx.alert(QStringLiteral("删除失败！") + error, QStringLiteral("错误"));
-    ALoadGridData();
+    if (deleteBatchRows(m_ctx, kReceiverTable, kReceiverIdColumn, ids,
+                        QStringLiteral("确认要删除选中的") + QString::number(ids.size()) + QStringLiteral("个收件条目吗？")))
+        ALoadGridData();
 }
 
 void TfrmMutiPrint::deleteListed()
 {
     const QList<int> ids = listedIds();
-    if (ids.isEmpty())
-        return;
-    if (!m_ctx.alert(QStringLiteral("确认要删除当前列出的") + QString::number(ids.size()) + QStringLiteral("个收件条目吗？"),
-                     QStringLiteral("确认"), true))
-        return;
-    QVariantList keys;
-    for (int id : ids)
-        keys << id;
-    QString error;
-    if (!m_ctx.db().deleteByKeys(kReceiverTable, kReceiverIdColumn, keys, nullptr, &error))
-        m_ctx.alert(QStringLiteral("删除失败！") + error, QStringLiteral("错误"));
-    ALoadGridData();
+    if (deleteBatchRows(m_ctx, kReceiverTable, kReceiverIdColumn, ids,
+                        QStringLiteral("确认要删除当前列出的") + QString::number(ids.size()) + QStringLiteral("个收件条目吗？")))
+        ALoadGridData();
 }
 
 void TfrmMutiPrint::clearAll()

@@ -324,35 +324,17 @@ void TfrmMutiPrintCDHP::writeNumbers()
 void TfrmMutiPrintCDHP::deleteSelected()
 {
     const QList<int> ids = selectedIds();
-    if (ids.isEmpty())
-        return;
-    if (!m_ctx.alert(QStringLiteral("确认要删除选中的") + QString::number(ids.size()) + QStringLiteral("个批打条目吗？"),
-                     QStringLiteral("确认"), true))
-        return;
-    QVariantList keys;
-    for (int id : ids)
-        keys << id;
-    QString error;
-    if (!m_ctx.db().deleteByKeys(kDraftBatchTable, QStringLiteral("ID"), keys, nullptr, &error))
-        m_ctx.alert(QStringLiteral("删除失败！") + error, QStringLiteral("错误"));
-    listRows();
+    if (deleteBatchRows(m_ctx, kDraftBatchTable, QStringLiteral("ID"), ids,
+                        QStringLiteral("确认要删除选中的") + QString::number(ids.size()) + QStringLiteral("个批打条目吗？")))
+        listRows();
 }
 
 void TfrmMutiPrintCDHP::deleteListed()
 {
     const QList<int> ids = listedIds();
-    if (ids.isEmpty())
-        return;
-    if (!m_ctx.alert(QStringLiteral("确认要删除列出的") + QString::number(ids.size()) + QStringLiteral("个批打条目吗？"),
-                     QStringLiteral("确认"), true))
-        return;
-    QVariantList keys;
-    for (int id : ids)
-        keys << id;
-    QString error;
-    if (!m_ctx.db().deleteByKeys(kDraftBatchTable, QStringLiteral("ID"), keys, nullptr, &error))
-        m_ctx.alert(QStringLiteral("删除失败！") + error, QStringLiteral("错误"));
-    listRows();
+    if (deleteBatchRows(m_ctx, kDraftBatchTable, QStringLiteral("ID"), ids,
+                        QStringLiteral("确认要删除列出的") + QString::number(ids.size()) + QStringLiteral("个批打条目吗？")))
+        listRows();
 }
 
 void TfrmMutiPrintCDHP::clearAll()
