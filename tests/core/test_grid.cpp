@@ -242,3 +242,14 @@ TEST(Grid, TheColumnChooserHidesAndShowsColumnsAndKeepsTheChoice)
     EXPECT_TRUE(again.isColumnHidden(1));
     EXPECT_FALSE(again.isColumnHidden(3));
 }
+
+TEST(Grid, TheColumnChooserNeverSaysSuccessWhenTheChoiceIsNotKept)
+{
+    GridFixture f;
+    TfrmGridConfig dlg(f.home.ctx(), &f.grid, ""); // no section to keep it under
+    dlg.shownList()->item(1)->setSelected(true);
+    dlg.btHideClick();
+    EXPECT_FALSE(dlg.btApplyClick());
+    EXPECT_FALSE(f.home.answers().sawMessage("栏目显示设置成功~"));
+    EXPECT_EQ(f.home.answers().lastMessage(), "设置出现意外错误~栏目设置没有保存");
+}

@@ -108,7 +108,11 @@ bool TfrmGridConfig::btApplyClick()
         if (c >= 0 && c < columns)
             m_grid->setColumnHidden(c, true);
     }
-    GridColsWidthSave(m_ctx, m_grid, m_name);
+    // The columns are shown as chosen; success is said only when the choice is kept too.
+    if (!GridColsWidthSave(m_ctx, m_grid, m_name)) {
+        m_ctx.alert(QStringLiteral("设置出现意外错误~") + QStringLiteral("栏目设置没有保存"));
+        return false;
+    }
     m_ctx.alert(QStringLiteral("栏目显示设置成功~"));
     return true;
 }

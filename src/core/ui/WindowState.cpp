@@ -65,14 +65,14 @@ void FormFaceLoad(AppContext &ctx, QWidget *window)
         keepOnScreen(window);
 }
 
-void GridColsWidthSave(AppContext &ctx, QTableView *grid, const QString &section)
+bool GridColsWidthSave(AppContext &ctx, QTableView *grid, const QString &section)
 {
     if (!grid || !grid->model())
-        return;
+        return false;
     QList<int> widths;
     for (int i = 0; i < grid->model()->columnCount(); ++i)
         widths << (grid->isColumnHidden(i) ? -1 : grid->columnWidth(i));
-    ctx.saveGridColumnWidths(section, grid->objectName(), widths);
+    return ctx.saveGridColumnWidths(section, grid->objectName(), widths);
 }
 
 void GridColsWidthLoad(AppContext &ctx, QTableView *grid, const QString &section)

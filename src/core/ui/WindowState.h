@@ -25,8 +25,9 @@ void keepOnScreen(QWidget *window);
 void FormFaceSave(AppContext &ctx, QWidget *window);
 // Sizes are limited to the screen; a window already shown is kept on its screen.
 void FormFaceLoad(AppContext &ctx, QWidget *window);
-// Widths under the section, keys grid name + ".W" + column; -1 for a hidden column.
-void GridColsWidthSave(AppContext &ctx, QTableView *grid, const QString &section);
+// Widths under the section, keys grid name + ".W" + column; -1 for a hidden column. False
+// when they could not be stored.
+bool GridColsWidthSave(AppContext &ctx, QTableView *grid, const QString &section);
 void GridColsWidthLoad(AppContext &ctx, QTableView *grid, const QString &section);
 
 } // namespace quillet
